@@ -64,7 +64,8 @@ BOOL CALLBACK FocusPreviousVisitor(HWND w, LPARAM param) {
 }
 
 // The runtime window a message belongs to: the nearest window up the parent chain that
-// carries PROPERTY_WINDOW_ID. Found once, before the hook runs.
+// carries PROPERTY_WINDOW_ID. Found before the hook runs; the record is looked up again
+// after it.
 struct Target {
     HWND window;           // the receiving window
     HWND found;            // the window that carries the property, or 0
@@ -128,8 +129,10 @@ LRESULT OnPlacement(const Target& t, UINT message, WPARAM wparam, LPARAM lparam)
             if (t.own) Event_Post(EVENT_MOVE_WINDOW, t.number, t.number, 0);
             return 0;
         case WM_SIZE:
-            if (t.window != t.found) return 1;
+            // Tested first: with no runtime window found, the found window is null and no
+            // receiving window would match it.
             if (t.number == -1) return LRESULT(RESULT_DEFAULT);
+            if (t.window != t.found) return 1;
             PostSizeEvents(t, wparam);
             return 0;
         default:  // WM_GETMINMAXINFO
@@ -274,10 +277,17 @@ LRESULT Window_HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lp
     MessageHook hook = (t.record && t.record->hook) ? t.record->hook
                                                     : (Messages ? Messages->global_hook : nullptr);
     if (hook) {
+        HWND record_handle = t.record ? t.record->handle : nullptr;
         LRESULT h = hook(window, message, wparam, lparam);
         if (!Result_Is(h, RESULT_CONTINUE)) return h;
+        // The hook may have closed the window, which frees a dynamic record, or closed and
+        // reopened its number. A record that no longer holds the same window is not this
+        // message's any more, and neither is the number: the window is gone.
+        if (t.record) {
+            t.record = static_cast<WindowRecord*>(Objects_Find(WindowTable, t.number));
+            if (!t.record || t.record->handle != record_handle) return 0;
+        }
     }
-    // Read after the hook, which may have changed the record.
     t.own = t.record && t.record->handle == window;
     switch (message) {
         case WM_MOVE:

@@ -415,3 +415,77 @@ TEST_F(WindowSystemTest, HookFirstThenTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hook that closes its own window while the window procedure handles a message for it,
+// then lets the handling go on; with `reopen` it opens the same number again at once.
+struct CloseInHook {
+    int32_t number = 0;
+    bool reopen = false;
+    bool armed = false;
+    HWND reopened = nullptr;
+} g_close_in_hook;
+
+LRESULT CloseOwnWindowHook(HWND, UINT message, WPARAM, LPARAM) {
+    if (message == WM_SIZE && g_close_in_hook.armed) {
+        g_close_in_hook.armed = false;
+        if (g_close_in_hook.reopen)
+            g_close_in_hook.reopened =
+                Window_Open(g_close_in_hook.number, 0, 0, 100, 100, "", WINDOW_NO_ACTIVATE);
+        else
+            Window_Close(g_close_in_hook.number);
+    }
+    return LRESULT(RESULT_CONTINUE);
+}
+
+TEST_F(WindowSystemTest, AHookThatClosesItsOwnWindowEndsTheHandlingOfTheMessage) {
+    HWND dynamic = Window_Open(OBJECT_DYNAMIC, 0, 0, 100, 100, "", 0);
+    ASSERT_NE(dynamic, nullptr);
+    int32_t id = int32_t(reinterpret_cast<intptr_t>(dynamic));
+    HWND h = Window_Handle(id);
+    Drain();
+    static_cast<WindowRecord*>(Objects_Find(WindowTable, id))->hook = CloseOwnWindowHook;
+    g_close_in_hook = {id, false, true, nullptr};
+    // The dynamic record is freed inside the hook; nothing may read or write it afterwards.
+    SendMessageA(h, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(100, 100));
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(Window_Handle(id), nullptr);
+    for (const Ev& e : Taken())
+        EXPECT_NE(e.window, id) << "no event speaks for the closed window";
+
+    // A numbered window reopened by its hook: the new window's record is not the old one's.
+    HWND first = Window_Open(4, 0, 0, 100, 100, "", 0);
+    Drain();
+    static_cast<WindowRecord*>(Objects_Find(WindowTable, 4))->hook = CloseOwnWindowHook;
+    g_close_in_hook = {4, true, true, nullptr};
+    SendMessageA(first, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(100, 100));
+    EXPECT_FALSE(IsWindow(first));
+    ASSERT_NE(g_close_in_hook.reopened, nullptr);
+    EXPECT_EQ(Window_Handle(4), g_close_in_hook.reopened);
+    auto* record = static_cast<WindowRecord*>(Objects_Find(WindowTable, 4));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->sized_state, 0u) << "the old window's maximizing is not the new one's";
+    Drain();
+}
+
+TEST_F(WindowSystemTest, ASizeOfAWindowWithoutANumberGoesToTheDefaultProcedure) {
+    zv_support::ScopedWindowClass plain_class("NumberlessWindow", DefWindowProcA);
+    HWND plain = CreateWindowExA(0, "NumberlessWindow", "", WS_POPUP, 0, 0, 50, 50, nullptr,
+                                 nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(Result_Is(Window_HandleMessage(plain, WM_SIZE, SIZE_RESTORED, 0), RESULT_DEFAULT));
+    EXPECT_TRUE(
+        Result_Is(Window_HandleMessage(nullptr, WM_SIZE, SIZE_RESTORED, 0), RESULT_DEFAULT));
+    EXPECT_TRUE(Taken().empty());
+    // A control of a runtime window is not the window the size belongs to.
+    HWND h = Window_Open(5, 0, 0, 100, 100, "", 0);
+    Drain();
+    HWND control = CreateWindowExA(0, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, h, nullptr,
+                                   nullptr, nullptr);
+    EXPECT_EQ(Window_HandleMessage(control, WM_SIZE, SIZE_RESTORED, 0), 1);
+    EXPECT_TRUE(Taken().empty());
+    DestroyWindow(plain);
+}
+
+}  // namespace
