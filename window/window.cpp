@@ -163,36 +163,58 @@ void Window_Centre(HWND handle, uint32_t flags, HWND parent) {
     SetWindowPos(handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+namespace {
+
+// The record of number while it still holds handle; null once the window is gone from it,
+// closed or replaced by a reopening of the number.
+WindowRecord* StillHolding(int32_t number, HWND handle) {
+    auto* record = static_cast<WindowRecord*>(Objects_Find(WindowTable, number));
+    return record && record->handle == handle ? record : nullptr;
+}
+
+}  // namespace
+
 int32_t Window_Close(int32_t number) {
     if (number == OBJECT_DYNAMIC) return Objects_FreeAll(WindowTable);
     auto* record = static_cast<WindowRecord*>(Objects_Find(WindowTable, number));
     if (!record) return 0;
     HWND handle = record->handle;
     HWND owner = GetWindow(handle, GW_OWNER);
-    if (owner && !record->mdi_client) SetActiveWindow(owner);
+    if (owner && !record->mdi_client) {
+        // Activation runs bindings, which may close this number (and open it again)
+        // themselves; such a close has done all of this one's work.
+        SetActiveWindow(owner);
+        record = StillHolding(number, handle);
+        if (!record) return 1;
+    }
     RemovePropA(handle, PROPERTY_WINDOW_ID);
     if (RemovePropA(handle, PROPERTY_DROP_ACCEPT)) RevokeDragDrop(handle);
-    if (record->mdi_client) {
+    bool mdi_child = record->mdi_client != nullptr;
+    if (mdi_child)
         SendMessageA(record->mdi_client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(handle), 0);
-    } else {
+    else
         DestroyWindow(handle);
+    // Destroying ran the window procedure and the bindings of its events. A dynamic record
+    // may have been freed, and a binding may have closed this number and opened a new
+    // window under it: then the new window's class, record, events and bindings are not
+    // ours to take away.
+    record = StillHolding(number, handle);
+    if (!record) return 1;
+    if (!mdi_child) {
         char class_name[32];
         ClassName(class_name, number);
         UnregisterClassA(class_name, GetModuleHandleA(nullptr));
     }
-    // Destroying ran the window procedure; the record is where it was.
-    record = static_cast<WindowRecord*>(Objects_Find(WindowTable, number));
-    if (record) {
-        if (record->shortcut_entries) {
-            Runtime_Free(record->shortcut_entries);
-            record->shortcut_entries = nullptr;
-            DestroyAcceleratorTable(record->shortcut_table);
-        }
-        if (record->background_brush) DeleteObject(record->background_brush);
+    if (record->shortcut_entries) {
+        Runtime_Free(record->shortcut_entries);
+        record->shortcut_entries = nullptr;
+        DestroyAcceleratorTable(record->shortcut_table);
     }
+    if (record->background_brush) DeleteObject(record->background_brush);
     Event_PurgeWindow(number);
     Bindings_RemoveWindow(number);
-    Objects_Free(WindowTable, number);
+    // Dropping the events may release their data through the caller's routines.
+    if (StillHolding(number, handle)) Objects_Free(WindowTable, number);
     return 1;
 }
 

@@ -364,3 +364,68 @@ TEST_F(WindowSystemTest, AWindowThePlatformRefusesLeavesNothingBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// The creation and destruction messages of the runtime's windows, in order, seen by the
+// global hook (their records are not found while they are made or destroyed).
+std::vector<std::pair<HWND, UINT>> g_lifecycle;
+LRESULT LogLifecycle(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_NCCREATE || message == WM_NCDESTROY) g_lifecycle.push_back({window, message});
+    return LRESULT(RESULT_CONTINUE);
+}
+
+TEST_F(WindowSystemTest, ReopeningANumberDestroysTheFirstWindowBeforeTheSecondIsMade) {
+    HWND first = Window_Open(3, 0, 0, 100, 100, "one", 0);
+    ASSERT_NE(first, nullptr);
+    g_lifecycle.clear();
+    Messages->global_hook = LogLifecycle;
+    HWND second = Window_Open(3, 0, 0, 100, 100, "two", 0);
+    Messages->global_hook = nullptr;
+    ASSERT_NE(second, nullptr);
+    const std::vector<std::pair<HWND, UINT>> expected = {{first, WM_NCDESTROY},
+                                                         {second, WM_NCCREATE}};
+    EXPECT_EQ(g_lifecycle, expected);
+    EXPECT_EQ(ClassOf(second), "WindowClass_3");
+}
+
+// A binding on deactivation that opens the number being closed again, once.
+struct Reopener {
+    int32_t number = 0;
+    bool armed = false;
+    HWND opened = nullptr;
+} g_reopener;
+void ReopenOnDeactivation() {
+    if (!g_reopener.armed) return;
+    g_reopener.armed = false;
+    g_reopener.opened = Window_Open(g_reopener.number, 0, 0, 100, 100, "again", 0);
+}
+
+TEST_F(WindowSystemTest, AWindowReopenedWhileItsNumberIsClosedStaysTheNumbersWindow) {
+    HWND keeper = Window_Open(1, 200, 0, 100, 100, "", WINDOW_NO_ACTIVATE);
+    HWND first = Window_Open(3, 0, 0, 100, 100, "", 0);
+    ASSERT_EQ(GetActiveWindow(), first);
+    Drain();
+    ASSERT_TRUE(Bindings_Add(EVENT_DEACTIVATE_WINDOW, EVENT_ANY, EVENT_ANY, EVENT_ANY, 1,
+                             ReopenOnDeactivation));
+    g_reopener = {3, true, nullptr};
+    EXPECT_EQ(Window_Close(3), 1);
+    ASSERT_FALSE(g_reopener.armed) << "the closing deactivated the window";
+    HWND second = g_reopener.opened;
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_TRUE(IsWindow(second));
+    EXPECT_EQ(Window_Handle(3), second);
+    EXPECT_EQ(GetPropA(second, "QX_WindowID"), reinterpret_cast<HANDLE>(4));
+    auto* record = RecordOf(3);
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->shortcut_table, nullptr) << "the new window keeps its shortcuts";
+    EXPECT_TRUE(ClassExists("WindowClass_3"));
+    Bindings_RemoveWindow(1);
+    // The number's new window is closed like any other.
+    EXPECT_EQ(Window_Close(3), 1);
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_TRUE(IsWindow(keeper));
+}
+
+}  // namespace
