@@ -31,3 +31,49 @@ TEST_F(WindowSystemTest, GadgetContainerSaveAndRestore) {
 }
 
 }  // namespace
+
+namespace {
+
+// Gives the current container a nesting array of `capacity` entries, of which the first
+// `depth` are in use: the window itself and then `inner`.
+void Nest(HWND window, HWND inner, int32_t depth, int32_t capacity) {
+    Runtime_Free(GadgetList->nesting);
+    GadgetList->nesting = static_cast<HWND*>(Runtime_Alloc(capacity * sizeof(HWND), TRUE));
+    ASSERT_NE(GadgetList->nesting, nullptr);
+    GadgetList->nesting_capacity = capacity;
+    GadgetList->nesting_depth = depth;
+    GadgetList->nesting[0] = window;
+    for (int32_t i = 1; i < depth; ++i)
+        GadgetList->nesting[i] = inner;
+}
+
+TEST_F(WindowSystemTest, EachContainerGetsBackItsOwnNestingDepthAndCapacity) {
+    HWND first = Window_Open(1, 0, 0, 100, 100, "", 0);
+    HWND panel =
+        CreateWindowExA(0, "Static", "", WS_CHILD, 0, 0, 10, 10, first, nullptr, nullptr, nullptr);
+    Nest(first, panel, 3, 16);
+    HWND* first_nesting = GadgetList->nesting;
+    HWND second = Window_Open(2, 0, 0, 100, 100, "", 0);
+    Nest(second, nullptr, 1, 12);
+    HWND* second_nesting = GadgetList->nesting;
+
+    struct Expect {
+        HWND window;
+        HWND* nesting;
+        int32_t depth, capacity;
+    };
+    const Expect a = {first, first_nesting, 3, 16}, b = {second, second_nesting, 1, 12};
+    for (const Expect& e : {a, b, a, b}) {
+        SCOPED_TRACE(e.depth);
+        GadgetList_Use(e.window);
+        EXPECT_EQ(GadgetList->container, e.window);
+        EXPECT_EQ(GadgetList->nesting, e.nesting);
+        EXPECT_EQ(GadgetList->nesting_depth, e.depth);
+        EXPECT_EQ(GadgetList->nesting_capacity, e.capacity);
+        EXPECT_EQ(GadgetList_Use(nullptr), e.window);
+    }
+    EXPECT_EQ(first_nesting[1], panel);
+    EXPECT_EQ(first_nesting[2], panel);
+}
+
+}  // namespace

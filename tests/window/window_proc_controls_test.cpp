@@ -92,3 +92,24 @@ TEST_F(WindowSystemTest, EraseQueuesRepaintWhetherOrNotItPainted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowSystemTest, CtrlOrAltAloneMakesTheKeyboardCuesVisible) {
+    HWND h = Window_Open(0, 0, 0, 200, 200, "", 0);
+    ASSERT_EQ(GetActiveWindow(), h);
+    Drain();
+    const LRESULT hidden = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+    for (int vk : {VK_CONTROL, VK_MENU}) {
+        SCOPED_TRACE(vk);
+        SendMessageA(h, WM_UPDATEUISTATE, MAKEWPARAM(UIS_SET, hidden), 0);
+        ASSERT_EQ(SendMessageA(h, WM_QUERYUISTATE, 0, 0) & hidden, hidden);
+        zv_test::InjectKey(vk, true);
+        Drain();
+        EXPECT_EQ(SendMessageA(h, WM_QUERYUISTATE, 0, 0) & hidden, 0);
+        zv_test::InjectKey(vk, false);
+        Drain();
+    }
+}
+
+}  // namespace
