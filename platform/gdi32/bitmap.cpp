@@ -16,6 +16,13 @@ namespace {
 // Largest pixel block a bitmap may take, so that a hostile size fails cleanly.
 constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
 
+// Whether `rows` rows of `stride` bytes stay within the limit. Tested by division: sides
+// near 2^31 make a product beyond 64 bits, which must not wrap round under the limit.
+bool FitsBitmapLimit(size_t stride, int64_t rows) {
+    if (rows <= 0 || stride == 0) return true;
+    return stride <= size_t(kMaxBitmapBytes) && rows <= kMaxBitmapBytes / int64_t(stride);
+}
+
 std::vector<RGBQUAD> DefaultColors(int bits) {
     std::vector<RGBQUAD> t;
     if (bits == 1) {
@@ -98,7 +105,7 @@ bool ParseInfo(const BITMAPINFO* info, UINT usage, DC* palette_dc, Surface* s, D
     Fmt fmt;
     if (!FormatOf(h.biBitCount, h.biCompression, masks, &fmt)) return false;
     int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
-    if (int64_t(DibStride(h.biWidth, h.biBitCount)) * height > kMaxBitmapBytes) return false;
+    if (!FitsBitmapLimit(DibStride(h.biWidth, h.biBitCount), height)) return false;
     s->fmt = fmt;
     s->width = h.biWidth;
     s->height = int32_t(height);
@@ -332,8 +339,7 @@ void Blt(DC& dst, const Surface* src_in, COLORREF src_bk, BltArgs a) {
 HBITMAP NewBitmap(Fmt fmt, int64_t w, int64_t h, std::vector<RGBQUAD> colors) {
     int bits = BitsOf(fmt);
     size_t stride = DibStride(w, bits);
-    if (int64_t(stride) * h > kMaxBitmapBytes)
-        return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
+    if (!FitsBitmapLimit(stride, h)) return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
     auto b = std::make_unique<Bitmap>();
     b->storage.reset(new uint8_t[stride * size_t(h)]());
     b->surf.fmt = fmt;

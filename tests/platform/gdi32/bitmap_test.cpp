@@ -54,6 +54,37 @@ TEST(GdiDib, BadHeadersAreRefused) {
     EXPECT_EQ(CreateDIBSection(nullptr, nullptr, DIB_RGB_COLORS, &p, nullptr, 0), nullptr);
 }
 
+// Sides whose byte count does not fit 64 bits must fail like any other size too large,
+// not wrap round to a small count (or a huge allocation).
+TEST(GdiDib, SizesWhoseByteCountOverflowsAreRefused) {
+    const int kMax = 0x7FFFFFFF;
+    for (int bits : {1, 24, 32}) {
+        SCOPED_TRACE(bits);
+        for (BITMAPINFO bi : {Info(kMax, kMax, bits), Info(kMax, -kMax, bits)}) {
+            void* p = reinterpret_cast<void*>(1);
+            SetLastError(0xdeadbeef);
+            HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+            EXPECT_EQ(b, nullptr);
+            EXPECT_EQ(p, nullptr);
+            EXPECT_NE(GetLastError(), 0xdeadbeefu);
+            if (b) DeleteObject(b);
+        }
+        SetLastError(0xdeadbeef);
+        HBITMAP ddb = CreateBitmap(kMax, kMax, 1, UINT(bits), nullptr);
+        EXPECT_EQ(ddb, nullptr);
+        EXPECT_NE(GetLastError(), 0xdeadbeefu);
+        if (ddb) DeleteObject(ddb);
+    }
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    SetLastError(0xdeadbeef);
+    HBITMAP compatible = CreateCompatibleBitmap(screen, kMax, kMax);
+    EXPECT_EQ(compatible, nullptr);
+    EXPECT_NE(GetLastError(), 0xdeadbeefu);
+    if (compatible) DeleteObject(compatible);
+    ReleaseDC(nullptr, screen);
+}
+
 TEST(GdiDib, GetDIBitsDescribesAndReadsInEitherRowOrder) {
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
