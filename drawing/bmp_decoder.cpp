@@ -205,6 +205,9 @@ ImageDecoder* BmpDecoder_Get(void) {
 
 int Bmp_Check(ImageDecodeRequest* request) {
     if (!request) return 0;
+    // A request checked before still owns that file's copy: whatever this check finds,
+    // the copy is no longer what the request describes.
+    Bmp_Release(request);
     const uint8_t* data;
     size_t size;
     uint8_t* buffer = nullptr;

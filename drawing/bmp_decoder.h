@@ -30,6 +30,7 @@ ImageDecoder* BmpDecoder_Get(void);
 // width, height (biWidth, biHeight as they are), source_depth (biBitCount), depth 24,
 // decoder_data and data_size. Rejects (0, owning nothing) a missing or unreadable input,
 // fewer than 30 bytes, a failed allocation, a wrong signature or non-zero reserved words.
+// A request checked before gives back the copy of its earlier file first.
 int Bmp_Check(ImageDecodeRequest* request);
 
 // Decodes into `pixels`: rows `pitch` bytes apart, the top row first, 3 bytes per pixel.

@@ -153,6 +153,56 @@ TEST_F(BmpDecoderTest, FileInputIsCopiedToTheRuntimeHeapUntilRelease) {
     Bmp_Release(&request);  // a second release does nothing
 }
 
+// A request may be checked again, with new input: the copy of the earlier file is given
+// back whatever the new check finds.
+TEST_F(BmpDecoderTest, CheckingARequestAgainGivesTheEarlierCopyBack) {
+    const std::vector<uint8_t> file = MakeBmp(1, 1, 24, 0, {}, {1, 2, 3, 0});
+    const std::vector<uint8_t> other = MakeBmp(2, 1, 24, 0, {}, {4, 5, 6, 7, 8, 9, 0, 0});
+    std::vector<uint8_t> not_bmp = file;
+    not_bmp[0] = 'X';
+    TempFile temp(file), temp_other(other), temp_bad(not_bmp);
+    ASSERT_NE(temp.file, nullptr);
+    ASSERT_NE(temp_other.file, nullptr);
+    ASSERT_NE(temp_bad.file, nullptr);
+    MemoryInput memory(other), bad_memory(not_bmp);
+
+    struct Again {
+        const char* what;
+        FILE* file;
+        const MemoryInput* memory;
+        int result;
+    } cases[] = {
+        {"a rejected file", temp_bad.file, nullptr, 0},
+        {"a rejected memory input", nullptr, &bad_memory, 0},
+        {"an accepted memory input", nullptr, &memory, 1},
+        {"another file", temp_other.file, nullptr, 1},
+    };
+    for (const Again& k : cases) {
+        SCOPED_TRACE(k.what);
+        ImageDecodeRequest request{};
+        request.file = temp.file;
+        ASSERT_EQ(Bmp_Check(&request), 1);
+        ASSERT_EQ(HeapBlocks(RuntimeHeap), before_ + 1);
+        request.file = k.file;
+        request.from_memory = k.memory != nullptr;
+        request.memory = k.memory ? k.memory->request.memory : nullptr;
+        request.memory_size = k.memory ? k.memory->request.memory_size : 0;
+        EXPECT_EQ(Bmp_Check(&request), k.result);
+        const bool owns = k.result && k.file;
+        EXPECT_EQ(request.owned_data != nullptr, owns);
+        EXPECT_EQ(HeapBlocks(RuntimeHeap), before_ + (owns ? 1 : 0));
+        if (k.result) {
+            // The new input is the one decoded.
+            EXPECT_EQ(request.width, 2);
+            std::vector<uint8_t> out(6, kFill);
+            EXPECT_EQ(Bmp_Decode(&request, out.data(), 6, nullptr), 1);
+            EXPECT_EQ(out, (std::vector<uint8_t>{4, 5, 6, 7, 8, 9}));
+        }
+        Bmp_Release(&request);
+        EXPECT_EQ(HeapBlocks(RuntimeHeap), before_);
+    }
+}
+
 // ---- Pixels, as documented ----------------------------------------------------------------
 
 TEST_F(BmpDecoderTest, OneBitIgnoresTheColourTable) {
