@@ -122,9 +122,13 @@ void InitField(void* record, const LayoutWord* e) {
 
 // Copies an array field: a fresh array shaped like the source's, then its contents.
 void CopyArrayField(void* target_field, const void* source_field, bool multi) {
-    void* old = *(void**)target_field;
-    if (old && ContainerHandlers.array_free) ContainerHandlers.array_free(old);
     void* source = *(void* const*)source_field;
+    // The field forgets its array as it is freed: an array moved here from another
+    // variable still names that one, and Array_Free would leave this field holding it.
+    // An array the source holds too stays the source's.
+    void* old = *(void**)target_field;
+    *(void**)target_field = 0;
+    if (old && old != source && ContainerHandlers.array_free) ContainerHandlers.array_free(old);
     if (!source || !ContainerHandlers.array_alloc) return;
     ArrayHeader* from = Array_Header(source);
     void* copy = ContainerHandlers.array_alloc(from->element_size, from->element_count,
@@ -135,9 +139,11 @@ void CopyArrayField(void* target_field, const void* source_field, bool multi) {
 }
 
 void CopyMapField(void* target_field, const void* source_field) {
-    StringMap* old = *(StringMap**)target_field;
-    if (old && ContainerHandlers.map_free) ContainerHandlers.map_free(old);
     StringMap* source = *(StringMap* const*)source_field;
+    // As for arrays: forget the old map in the same step as freeing it.
+    StringMap* old = *(StringMap**)target_field;
+    *(StringMap**)target_field = 0;
+    if (old && old != source && ContainerHandlers.map_free) ContainerHandlers.map_free(old);
     if (!source || !ContainerHandlers.map_alloc) return;
     StringMap* copy =
         ContainerHandlers.map_alloc(source->value_size, source->type_code, source->layout,
@@ -150,9 +156,10 @@ void CopyMapField(void* target_field, const void* source_field) {
 }
 
 void CopyListField(void* target_field, const void* source_field, const LayoutWord* e) {
-    void* old = *(void**)target_field;
-    if (old && ContainerHandlers.list_free) ContainerHandlers.list_free(old);
     void* source = *(void* const*)source_field;
+    void* old = *(void**)target_field;
+    *(void**)target_field = 0;
+    if (old && old != source && ContainerHandlers.list_free) ContainerHandlers.list_free(old);
     if (!source || !ContainerHandlers.list_alloc) return;
     void* copy = ContainerHandlers.list_alloc(e[2], target_field, e[3], e[4]);
     if (copy && ContainerHandlers.list_copy) ContainerHandlers.list_copy(source, copy, 0);
@@ -220,7 +227,13 @@ void* Array_Alloc(int32_t element_size, int32_t element_count, int32_t type_code
                   StructLayout layout, void** variable) {
     SIZE_T bytes;
     if (!ArrayBytes(element_size, element_count, &bytes)) return 0;
-    if (variable && *variable) Array_Free(*variable);
+    if (variable && *variable) {
+        // Cleared here, not by Array_Free: an array moved into this variable names
+        // another one, and a failed allocation below must still leave this one 0.
+        void* old = *variable;
+        *variable = 0;
+        Array_Free(old);
+    }
     ArrayHeader* header = (ArrayHeader*)Runtime_Alloc(sizeof(ArrayHeader) + bytes, FALSE);
     if (!header) return 0;
     header->dimension_count = 1;
@@ -244,8 +257,11 @@ void* Array_AllocMulti(int32_t dimension_count, int32_t element_size, int32_t ty
     if (dimension_count < 1 || !dimension_record) return 0;
     int32_t* dims = (int32_t*)((char*)dimension_record + sizeof(void*));
     // Check every size before the record is rewritten, so bad dimensions change nothing.
+    // Each stride and the total are products of trailing dimensions: building them from
+    // the last dimension, in 64 bits, checks all of them, including strides hidden behind
+    // a leading dimension of 0.
     int64_t total = 1;
-    for (int32_t k = 0; k < dimension_count; ++k) {
+    for (int32_t k = dimension_count - 1; k >= 0; --k) {
         if (dims[k] < 0) return 0;
         total *= dims[k];
         if (total > 0x7FFFFFFF) return 0;

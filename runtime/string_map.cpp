@@ -190,7 +190,13 @@ StringMap* Map_New(int32_t value_size, int32_t type_code, StructLayout layout, S
                    int32_t bucket_count) {
     // An element must stay addressable as an int32 block size for its pool.
     if (value_size < 0 || value_size > 0x7FFFFFFF - 2 * (int32_t)sizeof(MapElement) - 16) return 0;
-    if (owner && *owner) Map_Free(*owner);
+    if (owner && *owner) {
+        // Cleared here, not by Map_Free: a map moved into this variable names another
+        // owner, and a failure below must still leave this variable 0.
+        StringMap* old = *owner;
+        *owner = 0;
+        Map_Free(old);
+    }
     if (bucket_count < 1) bucket_count = 1;
 
     StringMap* map = (StringMap*)Runtime_Alloc(sizeof(StringMap), FALSE);

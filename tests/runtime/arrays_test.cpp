@@ -1,5 +1,6 @@
 #include "runtime/arrays.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include "arrays_support.h"
@@ -82,6 +83,30 @@ TEST_F(ArrayTest, MultiDimensionalArraysGetRowMajorStrides) {
     EXPECT_EQ(line.dims[0], 1);
     Array_Free(grid.elements);
     EXPECT_EQ(grid.elements, nullptr);
+}
+
+TEST_F(ArrayTest, StridesThatDoNotFitFailEvenBehindALeadingZero) {
+    size_t blocks = RuntimeBlocks();
+    // The product of all dimensions is 0, but the stride of the first one is 2^32.
+    struct {
+        void* elements;
+        int32_t dims[3];
+    } grid = {nullptr, {0, 65536, 65536}};
+    EXPECT_EQ(Array_AllocMulti(3, 4, 0, nullptr, &grid), nullptr);
+    EXPECT_EQ(grid.elements, nullptr);
+    EXPECT_EQ(grid.dims[0], 0);
+    EXPECT_EQ(grid.dims[1], 65536);
+    EXPECT_EQ(grid.dims[2], 65536);
+    EXPECT_EQ(RuntimeBlocks(), blocks);
+
+    // Strides that fit behind a zero give an empty array with its strides.
+    grid.dims[0] = 0, grid.dims[1] = 32768, grid.dims[2] = 65535;
+    ASSERT_NE(Array_AllocMulti(3, 4, 0, nullptr, &grid), nullptr);
+    EXPECT_EQ(Array_Header(grid.elements)->element_count, 0);
+    EXPECT_EQ(grid.dims[0], 32768 * 65535);
+    EXPECT_EQ(grid.dims[1], 65535);
+    EXPECT_EQ(grid.dims[2], 1);
+    Array_Free(grid.elements);
 }
 
 TEST_F(ArrayTest, CopyWithReallocationTransfersCountAndStrides) {
@@ -373,6 +398,49 @@ TEST_F(StructTest, DeepCopyOfNestedRecordsSharesNothingAndLeaksNothing) {
     EXPECT_EQ(source.branches, nullptr);  // the map's owner variable is cleared
     EXPECT_EQ(source.grid.elements, nullptr);
     EXPECT_EQ(StringBlocks(), strings);
+    EXPECT_EQ(RuntimeBlocks(), blocks);
+}
+
+// An array field and a map field, as a record holds them.
+struct Holder {
+    void* items;  // 3 int32
+    StringMap* names;
+};
+const LayoutWord kHolderLayout[] = {LAYOUT_ARRAY, offsetof(Holder, items), 4, 3, 0, 0,
+                                    LAYOUT_MAP,   offsetof(Holder, names), 8, 0, 0, 4,
+                                    LAYOUT_END};
+
+TEST_F(StructTest, CopyOverContainersMovedFromAnotherVariableFreesThemOnce) {
+    size_t blocks = RuntimeBlocks();
+    Holder first{}, source{};
+    Struct_Init(&first, kHolderLayout);
+    Struct_Init(&source, kHolderLayout);
+    static_cast<int32_t*>(source.items)[1] = 7;
+    ASSERT_NE(Map_Add(source.names, "kept", 0), nullptr);
+
+    // Moved: `moved` holds the containers now, while they still name `first`.
+    Holder moved = first;
+    first = Holder{};
+    Struct_Copy(&moved, sizeof moved, kHolderLayout, &source);
+    ASSERT_NE(moved.items, nullptr);
+    EXPECT_NE(moved.items, source.items);
+    EXPECT_EQ(static_cast<int32_t*>(moved.items)[1], 7);
+    ASSERT_NE(moved.names, nullptr);
+    EXPECT_NE(moved.names, source.names);
+    EXPECT_NE(Map_Find(moved.names, "kept"), nullptr);
+
+    // A shallow copy holds the source's own containers: the copy gets its own, and the
+    // source keeps its.
+    Holder alias = source;
+    Struct_Copy(&alias, sizeof alias, kHolderLayout, &source);
+    EXPECT_NE(alias.items, source.items);
+    EXPECT_NE(alias.names, source.names);
+    EXPECT_EQ(static_cast<int32_t*>(source.items)[1], 7);
+    EXPECT_NE(Map_Find(source.names, "kept"), nullptr);
+
+    Struct_Free(&alias, kHolderLayout);
+    Struct_Free(&moved, kHolderLayout);
+    Struct_Free(&source, kHolderLayout);
     EXPECT_EQ(RuntimeBlocks(), blocks);
 }
 
