@@ -21,6 +21,7 @@ struct KeyTag {
     // reaching the key's own block.
     char text[kInlineKeyBytes];
 };
+static_assert(sizeof(KeyTag) == 24, "string_map.h states the tag's size");
 
 inline SIZE_T PaddedValueSize(const StringMap* map) {
     return ((SIZE_T)map->value_size + 7) & ~(SIZE_T)7;
@@ -221,7 +222,10 @@ StringMap* Map_New(int32_t value_size, int32_t type_code, StructLayout layout, S
     map->element_count = 0;
     map->flags = Struct_NeedsInit(layout) ? MAP_MANAGED_VALUES : 0;
     map->extra_blocks = 0;
-    map->element_pool = Pool_Create((int32_t)ElementSize(map), 16, 65536, POOL_SHARED);
+    // Maps of one element size share a pool, and two of them may each be used on a thread
+    // of its own: the shared pool takes its own lock, so the sharing stays invisible.
+    map->element_pool =
+        Pool_Create((int32_t)ElementSize(map), 16, 65536, POOL_SHARED | POOL_LOCKED);
     map->spare_element = map->element_pool ? (MapElement*)Runtime_Alloc(ElementSize(map), TRUE) : 0;
     if (!map->spare_element) {
         // A map without its pool could never hold an element; fail now instead.

@@ -19,14 +19,17 @@
 // position (after Map_Find, or twice in a row) still unlinks the right element; the
 // iteration should then begin again with Map_Reset.
 //
-// Elements come from a block pool shared by all maps of the same element size (the value
-// padded to 8 bytes, two pointers and an 8-byte key tag); text keys are the map's own copies
-// in the RuntimeHeap. Values described by a layout are
-// initialised, released and deep-copied through it.
+// Elements come from a block pool shared by all maps of the same element size (two
+// pointers, the value padded to 8 bytes, and a 24-byte key tag: the key's hash, its length
+// and its first 16 bytes); text keys are the map's own copies in the RuntimeHeap. Values
+// described by a layout are initialised, released and deep-copied through it.
 //
 // Text operations on an integer-keyed map, and integer operations on a text-keyed map,
-// find and add nothing. Null maps are ignored (results 0). Maps are not locked: use one from one
-// thread.
+// find and add nothing. Null maps are ignored (results 0).
+//
+// Threads: a map has no lock of its own, so one map is used by one thread at a time. Maps
+// used on different threads need nothing more: the pool they may share takes its own
+// lock on every element taken or given back (Map_Find and iteration take none).
 #pragma once
 
 #include <windows.h>
@@ -79,9 +82,10 @@ uint32_t Map_Hash(const char* key, int32_t no_case);
 // Fills the map slots of ContainerHandlers.
 void Maps_Init(void);
 
-// Frees the map *owner holds, makes a new empty map and stores it in *owner (owner may be
-// 0). A bucket count below 1 becomes 1. Returns 0 on failure, *owner is then 0; a
-// negative value size fails before anything is freed.
+// Frees the map *owner holds (clearing *owner, also when the map was moved there from
+// another variable), makes a new empty map and stores it in *owner (owner may be 0). A
+// bucket count below 1 becomes 1. Returns 0 on failure, *owner is then 0; a negative
+// value size fails before anything is freed.
 struct StringMap* Map_New(int32_t value_size, int32_t type_code, StructLayout layout,
                           struct StringMap** owner, int32_t bucket_count);
 // 1, or 0 for a null map.

@@ -11,6 +11,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime_test_support.h"
@@ -267,6 +268,46 @@ TEST_F(StringMapTest, MapsOfOneElementSizeShareOnePool) {
     EXPECT_EQ(other, nullptr);
     Add("still", 1);
     EXPECT_NE(Map_Find(map_, "still"), nullptr);
+}
+
+// Two maps of one element size draw from one pool; each is used on a thread of its own,
+// as the header allows, and neither may see the other's elements.
+TEST_F(StringMapTest, MapsSharingAPoolEachOnItsOwnThreadStayIntact) {
+    // Integer keys: the elements' pool is then all that the maps' adds and deletions touch.
+    auto work = [](int32_t seed, int* faults) {
+        StringMap* map = nullptr;
+        if (!Map_New(8, 0, nullptr, &map, 64)) {
+            ++*faults;
+            return;
+        }
+        map->flags |= MAP_INT_KEYS;
+        for (int round = 0; round < 20000; ++round) {
+            for (int32_t i = 0; i < 40; ++i) {
+                auto* value = static_cast<int64_t*>(Map_AddInt(map, seed + i, 0));
+                if (!value) {
+                    ++*faults;
+                    continue;
+                }
+                *value = seed + i;
+            }
+            int32_t seen = 0;
+            Map_Reset(map);
+            while (auto* value = static_cast<int64_t*>(Map_Next(map))) {
+                ++seen;
+                if (*value != map->current->key.number) ++*faults;
+                Map_DeleteCurrent(map);
+            }
+            if (seen != 40 || map->element_count != 0) ++*faults;
+        }
+        Map_Free(map);
+    };
+    int faults[2] = {0, 0};
+    std::thread one(work, 0, &faults[0]);
+    std::thread two(work, 100000, &faults[1]);
+    one.join();
+    two.join();
+    EXPECT_EQ(faults[0], 0);
+    EXPECT_EQ(faults[1], 0);
 }
 
 TEST_F(StringMapTest, ManagedValuesAreInitialisedReleasedAndCopied) {
