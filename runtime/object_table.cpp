@@ -129,8 +129,7 @@ void* Objects_Create(ObjectTable* table, int32_t number) {
     if (!table) return 0;
     if (number == OBJECT_DYNAMIC) return CreateDynamic(table);
     if (number < 0 || number >= OBJECT_DYNAMIC_FIRST) return 0;
-    if (number >= table->slot_count && !GrowSlots(table, number)) return 0;
-    void* record = table->slots[number];
+    void* record = number < table->slot_count ? table->slots[number] : 0;
     if (record) {
         if (table->close_routine) table->close_routine(number);
         // The close routine may leave parts of the record (a kind that does not free its
@@ -138,8 +137,14 @@ void* Objects_Create(ObjectTable* table, int32_t number) {
         memset(record, 0, (SIZE_T)table->object_size);
         return record;
     }
+    // The record first: once the slots have grown they cannot shrink back, and a failure
+    // must leave the table as it was.
     record = Runtime_Alloc((SIZE_T)table->object_size, TRUE);
     if (!record) return 0;
+    if (number >= table->slot_count && !GrowSlots(table, number)) {
+        Runtime_Free(record);
+        return 0;
+    }
     table->slots[number] = record;
     return record;
 }

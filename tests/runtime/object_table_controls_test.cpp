@@ -31,4 +31,19 @@ TEST_F(ObjectTableTest, AllocationFailuresLeaveTheTableAsItWas) {
     EXPECT_NE(Make(OBJECT_DYNAMIC), nullptr);
 }
 
+TEST_F(ObjectTableTest, CreateFailingAfterTheSlotsCouldGrowLeavesThemAsTheyWere) {
+    Make(1);
+    size_t blocks = RuntimeBlocks();
+    // Either of the two allocations of a number beyond the slots may be the one that fails.
+    for (size_t successes : {0u, 1u}) {
+        zv_test::FailAllocationsAfter(successes, RuntimeHeap);
+        EXPECT_EQ(Objects_Create(g_table, 100), nullptr) << successes;
+        zv_test::ClearAllocationFailures();
+        EXPECT_EQ(g_table->slot_count, 16) << successes;
+        EXPECT_EQ(RuntimeBlocks(), blocks) << successes;
+    }
+    EXPECT_NE(Make(100), nullptr);
+    EXPECT_EQ(g_table->slot_count, 116);
+}
+
 }  // namespace
