@@ -23,10 +23,23 @@ ClockSource g_installed;  // the installed source's copy; g_clock points here wh
 
 }  // namespace
 
-uint64_t SystemClockMs() {
+uint64_t SystemClockUs() {
     using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+uint64_t SystemClockMs() {
+    return SystemClockUs() / 1000;
+}
+
+namespace {
+
+uint64_t ClockUs() {
+    const ClockSource* clock = g_clock.load();
+    return clock ? clock->now_us(clock->context) : SystemClockUs();
+}
+
+}  // namespace
 
 void SetClockSource(const ClockSource* source) {
     if (!source) {
@@ -51,9 +64,26 @@ void WINAPI SetLastError(DWORD code) {
 }
 
 DWORD WINAPI GetTickCount(void) {
-    const zv::ClockSource* clock = zv::g_clock.load();
-    uint64_t ms = clock ? clock->now_ms(clock->context) : zv::SystemClockMs();
-    return DWORD(ms);  // wraps after 49.7 days, as Windows' tick count does
+    return DWORD(zv::ClockUs() / 1000);  // wraps after 49.7 days, as Windows' tick count does
+}
+
+// The performance counter counts the same clock's microseconds.
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count) {
+    if (!count) {
+        SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    count->QuadPart = LONGLONG(zv::ClockUs());
+    return TRUE;
+}
+
+BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+    if (!frequency) {
+        SetLastError(ERROR_NOACCESS);
+        return FALSE;
+    }
+    frequency->QuadPart = 1000000;
+    return TRUE;
 }
 
 void WINAPI Sleep(DWORD milliseconds) {

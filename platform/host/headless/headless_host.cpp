@@ -36,9 +36,11 @@ std::atomic<bool> g_virtual{false};
 std::atomic<bool> g_started{false};
 volatile std::sig_atomic_t g_close_signal = 0;
 bool g_keep_frames = true;  // under g_mutex
+// Whether a retrace is waited for; a display with vertical sync forced off says no.
+std::atomic<bool> g_retrace_waits{true};
 
 uint64_t ClockNow(void*) {
-    return g_clock_us.load() / 1000;
+    return g_clock_us.load();
 }
 void ClockSleep(void*, uint32_t ms) {
     g_clock_us.fetch_add(uint64_t(ms) * 1000);
@@ -48,7 +50,7 @@ void StartVirtualClock() {
     static std::mutex once;
     std::lock_guard<std::mutex> lock(once);
     if (g_virtual.load()) return;
-    g_clock_us.store(SystemClockMs() * 1000);
+    g_clock_us.store(SystemClockUs());
     static const ClockSource clock = {ClockNow, ClockSleep, nullptr};
     SetClockSource(&clock);
     g_virtual.store(true);
@@ -123,6 +125,7 @@ void PresentFrame(HWND hwnd, const uint32_t* pixels, int width, int height, int 
 }
 
 void Retrace() {
+    if (!g_retrace_waits.load()) return;
     int hz;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
@@ -190,6 +193,10 @@ size_t PresentCount(HWND hwnd) {
     return it == g_windows.end() ? 0 : it->second.presents;
 }
 
+void SetHeadlessRetraceWait(bool waits) {
+    g_retrace_waits.store(waits);
+}
+
 void KeepHeadlessFrames(bool keep) {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_keep_frames = keep;
@@ -247,9 +254,13 @@ bool VirtualClockInUse() {
 }
 
 uint64_t VirtualClockMs() {
+    return VirtualClockUs() / 1000;
+}
+
+uint64_t VirtualClockUs() {
     UseVirtualClock();
     HeadlessBackend();
-    return g_clock_us.load() / 1000;
+    return g_clock_us.load();
 }
 
 void AdvanceVirtualClock(uint64_t ms) {

@@ -40,6 +40,10 @@ bool LastPresentedFrame(HWND hwnd, HostFrame* frame);
 // unless told otherwise); without the copy it still counts the presents. Benchmarks turn
 // it off to measure the platform's own work alone.
 void KeepHeadlessFrames(bool keep);
+// Whether the headless display's retrace is waited for (it is unless told otherwise).
+// Without the wait a present returns at once, as on a display whose vertical sync is
+// forced off.
+void SetHeadlessRetraceWait(bool waits);
 
 // ---- Input ---------------------------------------------------------------------------------
 void InjectClose(HWND top);
@@ -63,6 +67,7 @@ void InjectExpose(HWND top);
 void UseVirtualClock();
 bool VirtualClockInUse();
 uint64_t VirtualClockMs();
+uint64_t VirtualClockUs();
 void AdvanceVirtualClock(uint64_t ms);
 
 }  // namespace zv_test

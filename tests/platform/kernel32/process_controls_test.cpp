@@ -9,12 +9,15 @@ namespace {
 
 TEST(Clock, AnInstalledSourceDrivesTickCountAndSleep) {
     static uint64_t now = 1000;
-    zv::ClockSource virtual_clock{[](void*) { return now; }, [](void*, uint32_t ms) { now += ms; },
-                                  nullptr};
+    zv::ClockSource virtual_clock{[](void*) { return now * 1000; },
+                                  [](void*, uint32_t ms) { now += ms; }, nullptr};
     zv::SetClockSource(&virtual_clock);
     EXPECT_EQ(GetTickCount(), 1000u);
     Sleep(16);
     EXPECT_EQ(GetTickCount(), 1016u);
+    LARGE_INTEGER count;
+    ASSERT_TRUE(QueryPerformanceCounter(&count));
+    EXPECT_EQ(count.QuadPart, 1016000);  // in microseconds
     zv::SetClockSource(nullptr);
     DWORD t0 = GetTickCount();
     Sleep(20);

@@ -38,6 +38,25 @@ TEST(Process, IdentifiersAreStableAndDifferPerThread) {
     EXPECT_NE(other, main_id);
 }
 
+// The counter is steady, counts at the stated frequency, and agrees with Sleep.
+TEST(PerformanceCounter, CountsAtItsFrequencyAndRefusesNullPointers) {
+    LARGE_INTEGER frequency, before, after;
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    EXPECT_GE(frequency.QuadPart, 1000);  // at least a millisecond's resolution
+    ASSERT_TRUE(QueryPerformanceCounter(&before));
+    Sleep(20);
+    ASSERT_TRUE(QueryPerformanceCounter(&after));
+    LONGLONG elapsed_us = (after.QuadPart - before.QuadPart) * 1000000 / frequency.QuadPart;
+    EXPECT_GE(elapsed_us, 19000);
+    EXPECT_LT(elapsed_us, 5000000);
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOACCESS));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(QueryPerformanceFrequency(nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOACCESS));
+}
+
 TEST(ProcessDeathTest, ExitProcessEndsWithTheCode) {
     EXPECT_EXIT(ExitProcess(3), ::testing::ExitedWithCode(3), "");
 }
