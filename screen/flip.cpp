@@ -1,7 +1,9 @@
 // Frame flip and pacing: the present waits for the vertical retrace (the device was made
-// with D3DPRESENT_INTERVAL_ONE), so a flip that presents needs no delay of its own. A lost
-// device is waited for briefly and reset once it can be. A flip that cannot present waits
-// one retrace itself, so that a loop around it keeps its pace while the device is gone.
+// with D3DPRESENT_INTERVAL_ONE). Where the display's vertical sync is forced off it does
+// not, and the flip then waits out the rest of the refresh period itself, so that a loop
+// around it never draws frames that no display shows. A lost device is waited for briefly
+// and reset once it can be. A flip that cannot present waits one retrace itself, so that a
+// loop around it keeps its pace while the device is gone.
 #include "screen/screen.h"
 #include "screen/sprites.h"
 
@@ -27,6 +29,36 @@ void WaitOneRetrace() {
     uint64_t next = ((now * rate / kTicksPerSecond + 1) * kTicksPerSecond + rate - 1) / rate;
     DWORD wait = DWORD(next - now);
     Sleep(wait ? wait : 1);
+}
+
+// Called after each present that succeeded. A present that came back well within one
+// refresh period of the previous one did not wait for a retrace, and the flip waits for
+// the rest of the period itself. "Well within": a present that did wait may still come
+// back a little early, when the one before it was seen late (the thread woke late after
+// its retrace); waiting then would miss the next retrace. So, until the flip has had to
+// wait, it waits only for a present a quarter of a period early or more. Once it waits,
+// the periods follow a grid, so that the rate holds on average although Sleep counts whole
+// milliseconds, and each flip waits whatever it is early by; a present that is not early
+// (the display's vsync is back, or the frame took longer than a period) ends that.
+void KeepPace() {
+    LARGE_INTEGER now, frequency;
+    if (!QueryPerformanceCounter(&now) || !QueryPerformanceFrequency(&frequency) ||
+        frequency.QuadPart <= 0)
+        return;
+    uint64_t rate = Screen.refresh_rate ? Screen.refresh_rate : kDefaultRefreshRate;
+    LONGLONG period = LONGLONG(uint64_t(frequency.QuadPart) / rate);
+    LONGLONG millisecond = frequency.QuadPart / LONGLONG(kTicksPerSecond);
+    LONGLONG early = Screen.last_present + period - now.QuadPart;
+    LONGLONG least = Screen.pacing ? millisecond : period / 4;
+    if (Screen.last_present && early >= least && early >= millisecond) {
+        // Whole milliseconds, rounded down: never past the period's end.
+        Sleep(DWORD(early / millisecond));
+        Screen.last_present += period;
+        Screen.pacing = 1;
+        return;
+    }
+    Screen.last_present = now.QuadPart;
+    Screen.pacing = 0;
 }
 
 // Resets a device that reported D3DERR_DEVICENOTRESET; false when the reset failed
@@ -58,6 +90,7 @@ bool Present() {
     GetClientRect(Screen.child_window, &dest);
     HRESULT hr = Screen.device->Present(&source, &dest, nullptr, nullptr);
     Screen.device_ok = hr == D3D_OK ? 1 : 0;
+    if (Screen.device_ok) KeepPace();
     return Screen.device_ok;
 }
 

@@ -50,6 +50,8 @@ struct ScreenState {
     IDirect3DSurface9* back_buffer;
     D3DPRESENT_PARAMETERS present_params;
     uint32_t refresh_rate;
+    LONGLONG last_present;  // performance counter when the last present's period began
+    int32_t pacing;         // the flip waits for the retrace itself (Present does not)
 };
 
 extern struct ScreenState Screen;
@@ -80,11 +82,14 @@ struct DrawingContext* Screen_DrawingTarget(void);
 
 // ---- Flip (flip.cpp) ------------------------------------------------------------------------
 // Shows the back buffer in the child window and waits for the vertical retrace; recovers a
-// lost device that has come back. 1 normally; 0 when the device was found broken, stayed
-// lost, could not be reset, or no screen is open. Once the device has been given up on
-// (device_ok 0), each flip asks it again, resets it when it can be reset and presents when
-// it can; such a flip returns 1. A flip that presents nothing still waits about one
-// retrace, so a frame loop keeps the display's pace while the device is gone.
+// lost device that has come back. Where the present does not wait (vertical sync forced
+// off), the flip waits until one refresh period has passed since the previous present, so
+// that a frame loop never runs faster than the display. 1 normally; 0 when the device was
+// found broken, stayed lost, could not be reset, or no screen is open. Once the device has
+// been given up on (device_ok 0), each flip asks it again, resets it when it can be reset
+// and presents when it can; such a flip returns 1. A flip that presents nothing still
+// waits about one retrace, so a frame loop keeps the display's pace while the device is
+// gone.
 int32_t Screen_Flip(void);
 
 // ---- Shut-down (screen_close.cpp) --------------------------------------------------------

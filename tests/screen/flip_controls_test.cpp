@@ -18,6 +18,66 @@ TEST_F(ScreenTest, FlipPresentsAndWaitsForTheRetrace) {
     EXPECT_EQ(frame.dest.bottom, 480);
 }
 
+// The flips of a loop that draws nothing: when each began, on the virtual clock (µs).
+std::vector<uint64_t> FlipTimes(int flips) {
+    std::vector<uint64_t> times;
+    for (int i = 0; i < flips; ++i) {
+        times.push_back(zv_test::VirtualClockUs());
+        EXPECT_EQ(Screen_Flip(), 1) << i;
+    }
+    times.push_back(zv_test::VirtualClockUs());
+    return times;
+}
+
+// Where the display's vertical sync is forced off, Present returns at once; the flip then
+// waits out the period itself, whole milliseconds at a time, so that a second of flips is
+// the display's rate of them, at the refresh rate the adapter reports, or 60 Hz when it
+// reports none.
+TEST_F(ScreenTest, WithoutARetraceWaitFlipsKeepTheRefreshRate) {
+    for (int hz : {60, 75, 0}) {
+        SCOPED_TRACE(hz);
+        ResetScreen();
+        zv_test::SetHeadlessDisplay(1024, 768, hz);
+        zv_test::SetHeadlessRetraceWait(false);
+        StartAndOpen();
+        size_t presents = Presents();
+        int rate = hz ? hz : 60;
+        EXPECT_EQ(Screen_Flip(), 1);
+        std::vector<uint64_t> times = FlipTimes(rate);
+        uint64_t second = times.back() - times.front();
+        EXPECT_GT(second, 1000000u - 1000000u / rate / 2) << "more than one frame too many";
+        EXPECT_LE(second, 1000000u);
+        for (size_t i = 1; i < times.size(); ++i) {
+            uint64_t interval = times[i] - times[i - 1];
+            EXPECT_GE(interval, 1000000u / rate - 1000) << i;
+            EXPECT_LE(interval, 1000000u / rate + 1000) << i;
+        }
+        EXPECT_EQ(Presents(), presents + rate + 1) << "every flip presented";
+    }
+}
+
+// Where Present waits for the retrace, the flip adds nothing: each flip ends on the next
+// retrace, one period after the one before, to the microsecond.
+TEST_F(ScreenTest, WhereThePresentWaitsTheFlipAddsNoWaitOfItsOwn) {
+    StartAndOpen();
+    EXPECT_EQ(Screen_Flip(), 1);
+    std::vector<uint64_t> times = FlipTimes(60);
+    for (size_t i = 2; i < times.size(); ++i)
+        EXPECT_EQ(times[i] - times[i - 1], 1000000u / 60) << i;
+    // A present seen late (its thread woke 3 ms after the retrace) makes the next one look
+    // early by as much; that one did wait for its retrace, and nothing is added to it.
+    Screen.last_present += 3000;
+    uint64_t late = zv_test::VirtualClockUs();
+    EXPECT_EQ(Screen_Flip(), 1);
+    EXPECT_EQ(zv_test::VirtualClockUs() - late, 1000000u / 60);
+    // A frame that took longer than a period is presented on the next retrace, with no
+    // wait added either.
+    zv_test::AdvanceVirtualClock(20);
+    uint64_t before = zv_test::VirtualClockUs();
+    EXPECT_EQ(Screen_Flip(), 1);
+    EXPECT_LT(zv_test::VirtualClockUs() - before, 1000000u / 60);
+}
+
 // A windowed device lost for longer than a flip waits (a locked workstation): the flip
 // that gives up says so, the flips after it keep the loop at the display's pace without
 // presenting, and once the device can be reset the frames come back.

@@ -51,6 +51,7 @@ class ScreenTest : public ::testing::Test {
         zv_test::ShowAllModules();
         zv_test::ClearAllocationFailures();
         zv_test::SetHeadlessDisplay(1024, 768, 60);
+        zv_test::SetHeadlessRetraceWait(true);
     }
 
     // A parent with a caption, of a class registered with zv_support::RegisterTestClass,
