@@ -53,6 +53,12 @@ void DrawingContext_PrepareDc(struct DrawingContext* dc) {
 
 HDC Draw_Begin(struct DrawingContext* dc) {
     if (!dc) return 0;
+    // Beginning again would make a second set of begin objects and save the first set as
+    // the device context's own, to be put back at Draw_End.
+    if (dc->dc_state != 0) {
+        DrawingContext_PrepareDc(dc);
+        return dc->hdc;
+    }
     dc->output_width = dc->width;
     dc->output_height = dc->height;
     HDC hdc = dc->ops.begin ? dc->ops.begin(dc) : 0;

@@ -13,7 +13,9 @@
 // - A surface target may give its device context up for direct pixel access (`buffer`,
 //   `plot_colour`); the next GDI operation takes it back and re-applies the state.
 // - A failed Draw_Begin releases and frees the context; later drawing calls and Draw_End
-//   then find no current context and do nothing.
+//   then find no current context and do nothing. Draw_Begin of a context already begun
+//   only hands its device context out again (taken back after a direct pixel access): the
+//   bracket stays the first one, ended by one Draw_End.
 // One drawing context exists per process at a time; it is not locked.
 #pragma once
 

@@ -97,6 +97,52 @@ TEST_F(DrawingContextTest, BeginSavesAndEndRestoresTheDcsOwnObjects) {
     EXPECT_EQ(zv_test::ToString(calls[2]), zv_test::ToString({"SelectObject", {intptr_t(font)}}));
 }
 
+// Beginning a context that is already begun would make a second set of begin objects and
+// save the first set as the device context's own, to be put back at Draw_End.
+TEST_F(DrawingContextTest, SecondBeginOfTheSameContextChangesNothing) {
+    SurfaceTarget t(4, 4);
+    HDC dc = t.MakeDc();
+    HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN), brush = GetCurrentObject(dc, OBJ_BRUSH),
+            font = GetCurrentObject(dc, OBJ_FONT);
+    DrawingContext* c = t.NewContext();
+    c->release = nullptr;  // keep the device context, to look at it after the bracket
+    ASSERT_EQ(Draw_Begin(c), dc);
+    const size_t objects = zv_test::LiveGdiObjectCount();
+    const HBRUSH begin_brush = c->begin_brush, first_brush = c->brush;
+    const HPEN begin_pen = c->begin_pen;
+    EXPECT_EQ(Draw_Begin(c), dc);
+    EXPECT_EQ(zv_test::LiveGdiObjectCount(), objects);
+    EXPECT_EQ(c->begin_brush, begin_brush);
+    EXPECT_EQ(c->begin_pen, begin_pen);
+    EXPECT_EQ(c->brush, first_brush);
+    EXPECT_EQ(c->saved_brush, brush);
+    EXPECT_EQ(c->saved_pen, pen);
+    EXPECT_EQ(c->saved_font, font);
+    EXPECT_EQ(Drawing_Current, c);
+    Draw_SetMode(0);
+    Draw_Box(0, 0, 2, 2, 0x0000FF);
+    EXPECT_EQ(t.At(0, 0), 0xFF0000u);
+    Draw_End();
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+
+    // Begun again after a direct pixel access: the device context is taken back and
+    // handed out, and the bracket is otherwise the one already open.
+    DrawingContext* d = t.NewContext();
+    ASSERT_NE(Draw_Begin(d), nullptr);
+    const size_t held = zv_test::LiveGdiObjectCount();
+    d->ops.plot_colour(d, 1, 1, 0x00FF00);
+    ASSERT_EQ(d->dc_state, DC_GIVEN_UP);
+    HDC again = Draw_Begin(d);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(again, d->hdc);
+    EXPECT_EQ(d->dc_state, DC_HELD);
+    EXPECT_EQ(zv_test::LiveGdiObjectCount(), held);
+    Draw_End();
+    EXPECT_EQ(t.releases, std::vector<int32_t>{1});
+}
+
 TEST_F(DrawingContextTest, ColourCacheMakesOnePenAndBrushPerColour) {
     SurfaceTarget t(20, 20);
     DrawingContext* c = t.NewContext();
