@@ -40,6 +40,8 @@ void DrawingContext_PrepareDc(struct DrawingContext* dc) {
     if (dc->kind != DRAWING_TARGET_SURFACE || dc->dc_state != DC_GIVEN_UP) return;
     dc->dc_state = DC_HELD;
     dc->hdc = dc->get_dc ? dc->get_dc(dc) : 0;
+    // get_dc gave the locked memory back first: a pointer kept past this would be stale.
+    dc->buffer = 0;
     SetTextColor(dc->hdc, dc->current_colour);
     SetTextAlign(dc->hdc, TA_UPDATECP);
     SetBkColor(dc->hdc, dc->current_back_colour);

@@ -136,7 +136,8 @@ void DrawingContext_Free(struct DrawingContext* dc);
 struct DrawingContext* DrawingContext_NewGdi(void);
 
 // Re-takes a surface target's device context after a direct pixel access, and re-applies
-// text colour, alignment, background colour, mode (or brush), pen and font.
+// text colour, alignment, background colour, mode (or brush), pen and font. The pixel
+// memory went back with the lock, so `buffer` is then null.
 void DrawingContext_PrepareDc(struct DrawingContext* dc);
 
 // The bracket and the program-facing operations.

@@ -130,9 +130,20 @@ bool IsSurface(const Ctx* c) {
     return c->kind == DRAWING_TARGET_SURFACE;
 }
 
+// A lock that fails writes no pitch and may hand back null or the last pointer it gave,
+// whose memory went back when the device context was taken back. So only memory with a
+// pitch just written, or still held from before, is kept in `buffer` to be written to.
 void GiveUpDc(Ctx* c) {
     if (c->dc_state != DC_HELD) return;
-    c->buffer = c->get_buffer ? c->get_buffer(c, &c->buffer_pitch) : c->buffer;
+    void* held = c->buffer;
+    int32_t pitch = 0;
+    void* memory = c->get_buffer ? c->get_buffer(c, &pitch) : 0;
+    if (memory && pitch != 0) {
+        c->buffer = memory;
+        c->buffer_pitch = pitch;
+    } else {
+        c->buffer = memory && memory == held ? held : 0;
+    }
     c->dc_state = DC_GIVEN_UP;
 }
 

@@ -3,6 +3,10 @@
 // lines with their end point, grabbing and drawing images.
 #include "surface_target.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -133,6 +137,66 @@ TEST_F(PrimitivesTest, DirectPixelWriterInEveryFormat) {
     EXPECT_EQ(c->ops.buffer(c), nullptr);
     EXPECT_EQ(c->ops.buffer_pitch(c), 0);
     EXPECT_EQ(c->ops.buffer_format(c), 0);
+    Draw_End();
+}
+
+// A surface whose locked memory is freed each time the device context is taken back, and
+// whose lock can be made to fail. A failed lock writes no pitch and hands back null or
+// the last pointer it gave, as a target may.
+struct MovingSurface {
+    static inline std::unique_ptr<uint32_t[]> memory;
+    static inline void* last = nullptr;
+    static inline bool fail = false;
+    static inline bool fail_with_null = false;
+
+    static void* Lock(DrawingContext* c, int32_t* pitch) {
+        int32_t ignored = 0;
+        SurfaceTarget::GetBuffer(c, &ignored);  // gives the device context up
+        if (fail) return fail_with_null ? nullptr : last;
+        memory.reset(new uint32_t[4 * 4]());
+        last = memory.get();
+        *pitch = 4 * 4;
+        return last;
+    }
+    static HDC Unlock(DrawingContext* c) {
+        memory.reset();
+        return SurfaceTarget::GetDc(c);
+    }
+    ~MovingSurface() {
+        memory.reset();
+        last = nullptr;
+        fail = fail_with_null = false;
+    }
+};
+
+TEST_F(PrimitivesTest, FailedLockWritesThroughNoPointer) {
+    MovingSurface surface;
+    SurfaceTarget t(4, 4);
+    DrawingContext* c = Begin(t, 0);
+    c->get_buffer = &MovingSurface::Lock;
+    c->get_dc = &MovingSurface::Unlock;
+    c->ops.plot_colour(c, 1, 1, 0x0000FF);
+    ASSERT_NE(MovingSurface::memory, nullptr);
+    EXPECT_EQ(MovingSurface::memory[1 * 4 + 1], 0xFFFF0000u);
+
+    for (bool with_null : {false, true}) {
+        SCOPED_TRACE(with_null);
+        c->ops.box(c, 0, 0, 2, 2);  // takes the device context back: the memory is gone
+        ASSERT_EQ(MovingSurface::memory, nullptr);
+        MovingSurface::fail = true;
+        MovingSurface::fail_with_null = with_null;
+        c->ops.plot_colour(c, 2, 2, 0x0000FF);
+        EXPECT_EQ(c->dc_state, DC_GIVEN_UP);
+        EXPECT_EQ(c->ops.buffer(c), nullptr);
+        MovingSurface::fail = false;
+    }
+    // The next lock that works is written through again.
+    c->ops.box(c, 0, 0, 2, 2);
+    c->ops.plot_colour(c, 3, 2, 0x00FF00);
+    ASSERT_NE(MovingSurface::memory, nullptr);
+    EXPECT_EQ(c->ops.buffer(c), MovingSurface::memory.get());
+    EXPECT_EQ(c->ops.buffer_pitch(c), 16);
+    EXPECT_EQ(MovingSurface::memory[2 * 4 + 3], 0xFF00FF00u);
     Draw_End();
 }
 
