@@ -355,6 +355,9 @@ void OpSetFrontColour(Ctx* c, COLORREF colour) {
 
 void* OpGrabImage(Ctx* c, int32_t number, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (c->kind == DRAWING_TARGET_DIB_DEVICE) return 0;
+    // The record keeps the sides in 16 bits, unsigned; a negative height would also make
+    // a top-down bitmap, which no image is.
+    if (w <= 0 || h <= 0 || w > 0xFFFF || h > 0xFFFF) return 0;
     Prep(c);
     int32_t depth = (c->grab_32_as_24 && c->depth == 32) ? 24 : c->depth;
     HBITMAP bmp = Images_CreateDib(w, h, depth);

@@ -342,6 +342,42 @@ TEST_F(PrimitivesTest, GrabImageMakesImagesOfTheTargetsPixels) {
     EXPECT_EQ(Objects_Find(Images_Table, 5), nullptr);
 }
 
+// An image record holds its sides in 16 bits, unsigned: other sizes are not grabbed.
+TEST_F(PrimitivesTest, GrabImageRefusesSizesItsRecordCannotHold) {
+    Images_Init();
+    SurfaceTarget t(8, 8);
+    DrawingContext* c = Begin(t, 0);
+    const size_t objects = zv_test::LiveGdiObjectCount();
+    for (auto [w, h] : {std::pair{4, -4},
+                        {-4, 4},
+                        {-4, -4},
+                        {0, 4},
+                        {4, 0},
+                        {65536, 1},
+                        {1, 65536},
+                        {INT32_MAX, INT32_MAX},
+                        {INT32_MIN, 1}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        EXPECT_EQ(c->ops.grab_image(c, OBJECT_DYNAMIC, 0, 0, w, h), nullptr);
+        EXPECT_EQ(c->ops.grab_image(c, 3, 0, 0, w, h), nullptr);
+        EXPECT_EQ(Objects_Find(Images_Table, 3), nullptr);
+        EXPECT_EQ(zv_test::LiveGdiObjectCount(), objects);
+    }
+    // The widest side a record holds is still grabbed, and described as it is.
+    void* handle = c->ops.grab_image(c, 3, 0, 0, 65535, 1);
+    ASSERT_NE(handle, nullptr);
+    ImageRecord* image = static_cast<ImageRecord*>(Objects_Find(Images_Table, 3));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, 65535);
+    EXPECT_EQ(image->height, 1);
+    BITMAP bm;
+    ASSERT_EQ(GetObjectA(handle, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, 65535);
+    EXPECT_EQ(bm.bmHeight, 1);
+    Draw_End();
+    Images_End();
+}
+
 TEST_F(PrimitivesTest, XorModeInvertsShapesAndImages) {
     SurfaceTarget t(12, 12);
     DrawingContext* c = Begin(t, DRAW_MODE_XOR);
