@@ -87,17 +87,20 @@ void Draw_Box(int32_t x, int32_t y, int32_t width, int32_t height, COLORREF colo
     struct DrawingContext* dc = Drawing_Current;
     if (!dc) return;
     ColourStep(dc, colour);
-    dc->ops.box(dc, x + dc->origin_x, y + dc->origin_y, width, height);
+    dc->ops.box(dc, Drawing_ClampCoordinate((int64_t)x + dc->origin_x),
+                Drawing_ClampCoordinate((int64_t)y + dc->origin_y), width, height);
 }
 
 void Draw_Circle(int32_t x, int32_t y, int32_t radius, COLORREF colour) {
     struct DrawingContext* dc = Drawing_Current;
     if (!dc) return;
     ColourStep(dc, colour);
+    const int32_t cx = Drawing_ClampCoordinate((int64_t)x + dc->origin_x);
+    const int32_t cy = Drawing_ClampCoordinate((int64_t)y + dc->origin_y);
     if (dc->ops.circle)
-        dc->ops.circle(dc, x + dc->origin_x, y + dc->origin_y, radius);
+        dc->ops.circle(dc, cx, cy, radius);
     else
-        dc->ops.ellipse(dc, x + dc->origin_x, y + dc->origin_y, radius, radius);
+        dc->ops.ellipse(dc, cx, cy, radius, radius);
 }
 
 void Draw_End(void) {

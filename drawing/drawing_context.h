@@ -16,6 +16,7 @@
 //   then find no current context and do nothing. Draw_Begin of a context already begun
 //   only hands its device context out again (taken back after a direct pixel access): the
 //   bracket stays the first one, ended by one Draw_End.
+// - Coordinates are given in 32 bits; what they add up to is held to that range.
 // One drawing context exists per process at a time; it is not locked.
 #pragma once
 
@@ -139,6 +140,12 @@ struct DrawingContext* DrawingContext_NewGdi(void);
 // text colour, alignment, background colour, mode (or brush), pen and font. The pixel
 // memory went back with the lock, so `buffer` is then null.
 void DrawingContext_PrepareDc(struct DrawingContext* dc);
+
+// A coordinate worked out from a caller's values (in 64 bits), held to the 32-bit range:
+// an edge beyond the range stays beyond the target instead of wrapping round onto it.
+inline int32_t Drawing_ClampCoordinate(int64_t v) {
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : (int32_t)v;
+}
 
 // The bracket and the program-facing operations.
 HDC Draw_Begin(struct DrawingContext* dc);

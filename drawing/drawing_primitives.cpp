@@ -11,6 +11,12 @@ namespace {
 
 typedef struct DrawingContext Ctx;
 
+// Edges and neighbours worked out from a caller's coordinates, in 64 bits and then held to
+// the 32-bit range (see Drawing_ClampCoordinate).
+int32_t Sum(int64_t a, int64_t b) {
+    return Drawing_ClampCoordinate(a + b);
+}
+
 void Prep(Ctx* c) {
     DrawingContext_PrepareDc(c);
 }
@@ -28,50 +34,52 @@ void OpBox(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h) {
     Prep(c);
     // A one-pixel box is exactly one pixel (Rectangle would draw nothing or two).
     if (w == 1 && h == 1) return PlotCurrent(c, x, y);
-    if (w == 1 && h == -1) return PlotCurrent(c, x, y - 1);
-    if (w == -1 && h == 1) return PlotCurrent(c, x - 1, y);
-    if (w == -1 && h == -1) return PlotCurrent(c, x - 1, y - 1);
-    Rectangle(c->hdc, x, y, x + w, y + h);
+    if (w == 1 && h == -1) return PlotCurrent(c, x, Sum(y, -1));
+    if (w == -1 && h == 1) return PlotCurrent(c, Sum(x, -1), y);
+    if (w == -1 && h == -1) return PlotCurrent(c, Sum(x, -1), Sum(y, -1));
+    Rectangle(c->hdc, x, y, Sum(x, w), Sum(y, h));
 }
 
 void OpRoundBox(Ctx* c, int32_t x, int32_t y, int32_t w, int32_t h, int32_t rx, int32_t ry) {
     Prep(c);
-    RoundRect(c->hdc, x, y, x + w, y + h, 2 * rx, 2 * ry);
+    RoundRect(c->hdc, x, y, Sum(x, w), Sum(y, h), Sum(rx, rx), Sum(ry, ry));
 }
 
 void OpCircle(Ctx* c, int32_t x, int32_t y, int32_t r) {
     Prep(c);
     if (r == 0) {
         PlotCurrent(c, x, y);
-        Ellipse(c->hdc, x, y, x + 1, y + 1);
+        Ellipse(c->hdc, x, y, Sum(x, 1), Sum(y, 1));
         return;
     }
     if (r == 1) {
-        PlotCurrent(c, x, y - 1);
-        PlotCurrent(c, x, y + 1);
-        PlotCurrent(c, x - 1, y);
-        PlotCurrent(c, x + 1, y);
+        PlotCurrent(c, x, Sum(y, -1));
+        PlotCurrent(c, x, Sum(y, 1));
+        PlotCurrent(c, Sum(x, -1), y);
+        PlotCurrent(c, Sum(x, 1), y);
         if (!(c->mode & DRAW_MODE_OUTLINED)) PlotCurrent(c, x, y);
         return;
     }
     // A box 2r + 1 pixels wide: the circle covers x - r ... x + r.
-    Ellipse(c->hdc, x - r, y - r, x + r + 1, y + r + 1);
+    Ellipse(c->hdc, Sum(x, -(int64_t)r), Sum(y, -(int64_t)r), Sum(x, (int64_t)r + 1),
+            Sum(y, (int64_t)r + 1));
 }
 
 void OpEllipse(Ctx* c, int32_t x, int32_t y, int32_t rx, int32_t ry) {
     Prep(c);
     if (rx > 1 || ry > 1) {
-        Ellipse(c->hdc, x - rx, y - ry, x + rx + 1, y + ry + 1);
+        Ellipse(c->hdc, Sum(x, -(int64_t)rx), Sum(y, -(int64_t)ry), Sum(x, (int64_t)rx + 1),
+                Sum(y, (int64_t)ry + 1));
         return;
     }
     if (rx == 0 && ry == 0) PlotCurrent(c, x, y);
     if (rx == 1) {
-        PlotCurrent(c, x - 1, y);
-        PlotCurrent(c, x + 1, y);
+        PlotCurrent(c, Sum(x, -1), y);
+        PlotCurrent(c, Sum(x, 1), y);
     }
     if (ry == 1) {
-        PlotCurrent(c, x, y - 1);
-        PlotCurrent(c, x, y + 1);
+        PlotCurrent(c, x, Sum(y, -1));
+        PlotCurrent(c, x, Sum(y, 1));
     }
     if (!((c->mode & DRAW_MODE_OUTLINED) && rx != 0 && ry != 0)) PlotCurrent(c, x, y);
 }
@@ -280,6 +288,9 @@ int32_t OpText(Ctx* c, int32_t x, int32_t y, const char* text) {
 }
 
 bool SelectRotatedFont(Ctx* c, float angle) {
+    // NaN and the infinities give no direction. Finite angles, however large, come back
+    // within one turn, so their tenths fit a LONG.
+    if (!isfinite(angle)) return false;
     angle = (float)fmod(angle, 360.0);
     if (c->rotated_font && c->rotated_angle == angle) {
         SelectObject(c->hdc, c->rotated_font);

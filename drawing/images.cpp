@@ -47,21 +47,32 @@ int32_t Image_Free(int32_t number) {
     return 1;
 }
 
-int32_t Dib_RowBytes(int32_t w, int32_t bpp) {
+int32_t Dib_RowBytes(int32_t width, int32_t bpp) {
+    // Worked out in 64 bits: the widest widths overflow 32 bits before the division.
+    const int64_t w = width;
+    int64_t bytes;
     switch (bpp) {
         case 1:
-            return ((w + 31) / 32) * 4;
+            bytes = ((w + 31) / 32) * 4;
+            break;
         case 4:
-            return ((w + 7) / 8) * 4;
+            bytes = ((w + 7) / 8) * 4;
+            break;
         case 8:
-            return ((w + 3) / 4) * 4;
+            bytes = ((w + 3) / 4) * 4;
+            break;
         case 15:
         case 16:
-            return ((w + 1) / 2) * 4;
+            bytes = ((w + 1) / 2) * 4;
+            break;
         case 24:
-            return ((w + 1) * 3 / 4) * 4;
+            bytes = ((w + 1) * 3 / 4) * 4;
+            break;
+        default:
+            bytes = w * 4;
+            break;
     }
-    return w * 4;
+    return width > 0 && bytes <= INT32_MAX ? (int32_t)bytes : 0;
 }
 
 HBITMAP Images_CreateDib(int32_t width, int32_t height, int32_t depth) {
@@ -85,10 +96,11 @@ HBITMAP Images_CreateDib(int32_t width, int32_t height, int32_t depth) {
 static uint32_t* ReadPixels32(HBITMAP bitmap, BITMAP* bm) {
     if (GetObjectA(bitmap, sizeof(BITMAP), bm) != (int)sizeof(BITMAP)) return 0;
     if (bm->bmWidth <= 0 || bm->bmHeight <= 0) return 0;
+    const int32_t row = Dib_RowBytes(bm->bmWidth, bm->bmBitsPixel);
+    if (row <= 0) return 0;
     HDC mem = CreateCompatibleDC(0);
     if (!mem) return 0;
-    uint32_t* block = (uint32_t*)Runtime_Alloc(
-        (SIZE_T)Dib_RowBytes(bm->bmWidth, bm->bmBitsPixel) * (SIZE_T)bm->bmHeight, FALSE);
+    uint32_t* block = (uint32_t*)Runtime_Alloc((SIZE_T)row * (SIZE_T)bm->bmHeight, FALSE);
     if (block) {
         BITMAPINFO info;
         memset(&info, 0, sizeof info);

@@ -46,5 +46,6 @@ void Bitmap_BlendPerPixel(HDC hdc, int32_t x, int32_t y, int32_t width, int32_t 
 void Bitmap_BlendConstant(HDC hdc, int32_t x, int32_t y, int32_t width, int32_t height,
                           HBITMAP bitmap, HDC dc, int32_t alpha);
 
-// Bytes per row of a device-independent bitmap, 4-byte aligned.
+// Bytes per row of a device-independent bitmap, 4-byte aligned; 0 for a width of 0 or less
+// and for a row too long for 32 bits.
 int32_t Dib_RowBytes(int32_t width, int32_t bits_per_pixel);

@@ -1,6 +1,8 @@
 // Posted events from other threads, and event bindings.
 #include "window/posted_events.h"
 
+#include <string.h>
+
 #include "runtime/block_pool.h"
 #include "runtime/heaps.h"
 #include "window/events.h"
@@ -88,16 +90,96 @@ LRESULT CALLBACK PostedEvents_WindowProc(HWND window, UINT message, WPARAM wpara
     return DefWindowProcA(window, message, wparam, lparam);
 }
 
+namespace {
+
+// Bindings_Call runs callers' code, which may remove bindings (a window closing) while a
+// walk stands on their callback nodes. Removed nodes are therefore only retired while a
+// call is running: their callbacks are cleared, so no walk runs them, and they are freed
+// when the outermost call is over.
+int32_t g_call_depth = 0;
+BindingCallback* g_retired = nullptr;
+
+void ReleaseNodes(BindingCallback* node) {
+    while (node) {
+        BindingCallback* next = node->next;
+        Runtime_Free(node);
+        node = next;
+    }
+}
+
+void RetireNodes(BindingCallback* first) {
+    if (!first) return;
+    if (g_call_depth == 0) {
+        ReleaseNodes(first);
+        return;
+    }
+    // A walk that reaches the end of this list goes on through older retired ones, whose
+    // callbacks are cleared too.
+    BindingCallback* last = first;
+    for (;; last = last->next) {
+        last->callback = nullptr;
+        if (!last->next) break;
+    }
+    last->next = g_retired;
+    g_retired = first;
+}
+
+// The chain that holds a key's elements. A key has one binding per owner; they all sit in
+// the same chain, newest first.
+MapElement* KeyChain(StringMap* map, const char* key) {
+    return map->buckets[Map_Hash(key, 0) % (uint32_t)map->bucket_count];
+}
+
+EventBinding* FindBinding(StringMap* map, const char* key, int32_t owner) {
+    for (MapElement* e = KeyChain(map, key); e; e = e->next) {
+        auto* binding = static_cast<EventBinding*>(MapElement_Value(e));
+        if (binding->window == owner && strcmp(e->key.text, key) == 0) return binding;
+    }
+    return nullptr;
+}
+
+// Room for the callback lists of one key when it has many owners.
+constexpr int32_t kLocalLists = 16;
+
+}  // namespace
+
 void Bindings_Call(int32_t code, int32_t window, int32_t object, int32_t type) {
+    StringMap* map = Bindings;
+    if (!map) return;
     char key[64];
     FormatKey(key, code, window, object, type);
-    auto* binding = static_cast<EventBinding*>(Map_Find(Bindings, key));
-    if (!binding) return;
-    for (BindingCallback* node = binding->callbacks; node;) {
-        BindingCallbackFn callback = node->callback;
-        callback();
-        node = node->next;
+    // The lists are gathered before any callback runs: the map's elements may go or move
+    // meanwhile, the nodes stay (see RetireNodes).
+    BindingCallback* local[kLocalLists];
+    BindingCallback** lists = local;
+    int32_t count = 0, capacity = kLocalLists;
+    for (MapElement* e = KeyChain(map, key); e; e = e->next) {
+        auto* binding = static_cast<EventBinding*>(MapElement_Value(e));
+        if (!binding->callbacks || strcmp(e->key.text, key) != 0) continue;
+        if (count == capacity) {
+            auto* grown = static_cast<BindingCallback**>(
+                Runtime_Alloc(2 * (SIZE_T)capacity * sizeof(BindingCallback*), FALSE));
+            if (!grown) break;  // the oldest owners' callbacks still run
+            memcpy(grown, lists, (SIZE_T)count * sizeof(BindingCallback*));
+            if (lists != local) Runtime_Free(lists);
+            lists = grown;
+            capacity *= 2;
+        }
+        lists[count++] = binding->callbacks;
     }
+    ++g_call_depth;
+    // Oldest owner first, so that a key with one owner runs its callbacks as they were added.
+    for (int32_t i = count - 1; i >= 0; --i) {
+        for (BindingCallback* node = lists[i]; node; node = node->next) {
+            if (BindingCallbackFn callback = node->callback) callback();
+        }
+    }
+    if (--g_call_depth == 0) {
+        BindingCallback* retired = g_retired;
+        g_retired = nullptr;
+        ReleaseNodes(retired);
+    }
+    if (lists != local) Runtime_Free(lists);
 }
 
 void Bindings_Dispatch(int32_t code, int32_t window, int32_t object, int32_t type) {
@@ -112,8 +194,13 @@ void Bindings_Dispatch(int32_t code, int32_t window, int32_t object, int32_t typ
 void Bindings_RemoveWindow(int32_t window) {
     if (!Bindings) return;
     Map_Reset(Bindings);
-    while (auto* binding = static_cast<EventBinding*>(Map_Next(Bindings)))
-        if (binding->window == window) Map_DeleteCurrent(Bindings);
+    while (auto* binding = static_cast<EventBinding*>(Map_Next(Bindings))) {
+        if (binding->window != window) continue;
+        BindingCallback* callbacks = binding->callbacks;
+        binding->callbacks = nullptr;
+        Map_DeleteCurrent(Bindings);
+        RetireNodes(callbacks);
+    }
 }
 
 int32_t Bindings_Add(int32_t code, int32_t window, int32_t object, int32_t type, int32_t owner,
@@ -124,7 +211,9 @@ int32_t Bindings_Add(int32_t code, int32_t window, int32_t object, int32_t type,
     node->callback = callback;
     char key[64];
     FormatKey(key, code, window, object, type);
-    auto* binding = static_cast<EventBinding*>(Map_Find(Bindings, key));
+    // Each owner has a binding of its own under the key, so that closing one owner removes
+    // its callbacks and only those.
+    EventBinding* binding = FindBinding(Bindings, key, owner);
     if (!binding) {
         binding = static_cast<EventBinding*>(Map_Add(Bindings, key, 0));
         if (!binding) {

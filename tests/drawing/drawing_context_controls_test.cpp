@@ -196,6 +196,34 @@ TEST_F(DrawingContextTest, OriginShiftsBoxesAndCircles) {
     Draw_End();
 }
 
+// Coordinates and origins near the 32-bit limits: their sums saturate instead of
+// overflowing, so what lies beyond the limits stays off the target.
+TEST_F(DrawingContextTest, OriginsAtTheIntegerLimitsDoNotWrap) {
+    SurfaceTarget t(8, 8);
+    DrawingContext* c = t.NewContext();
+    ASSERT_NE(Draw_Begin(c), nullptr);
+    Draw_SetMode(0);
+    for (int32_t origin : {INT32_MAX, INT32_MIN}) {
+        SCOPED_TRACE(origin);
+        c->origin_x = origin;
+        c->origin_y = origin;
+        const int32_t toward = origin > 0 ? 1 : -1;  // further beyond the limit
+        Draw_Box(toward, toward, 4, 4, 0xFFFFFF);
+        Draw_Circle(toward, toward, 3, 0xFFFFFF);
+        Draw_Circle(toward, toward, 1, 0xFFFFFF);
+        EXPECT_EQ(t.Count(0xFFFFFF), 0);
+    }
+    // An origin that brings a far coordinate back is an ordinary shift.
+    c->origin_x = INT32_MIN;
+    c->origin_y = 0;
+    Draw_Box(INT32_MAX, 1, 1, 1, 0xFFFFFF);  // INT32_MIN + INT32_MAX = -1
+    Draw_Box(INT32_MAX, 2, 3, 1, 0xFFFFFF);
+    EXPECT_EQ(t.Count(0xFFFFFF), 2);
+    EXPECT_EQ(t.At(0, 2), 0xFFFFFFu);
+    EXPECT_EQ(t.At(1, 2), 0xFFFFFFu);
+    Draw_End();
+}
+
 TEST_F(DrawingContextTest, DirectPixelAccessGivesTheDcUpAndPrepReAppliesInOrder) {
     SurfaceTarget t(8, 8);
     DrawingContext* c = t.NewContext();

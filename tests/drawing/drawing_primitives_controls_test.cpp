@@ -273,6 +273,34 @@ TEST_F(PrimitivesTest, RotatedTextKeepsOneFontPerAngle) {
     Draw_End();
 }
 
+// An angle that is not a finite number has no direction to turn the text to.
+TEST_F(PrimitivesTest, RotatedTextWithoutAFiniteAngleDrawsNothing) {
+    SurfaceTarget t(60, 60);
+    DrawingContext* c = Begin(t, 0);
+    const size_t objects = zv_test::LiveGdiObjectCount();
+    for (float angle :
+         {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(angle);
+        c->ops.rotated_text(c, 30, 30, "Hi", angle);
+        EXPECT_EQ(c->rotated_font, nullptr);
+        EXPECT_EQ(t.Count(0xFFFFFF), 0);
+        EXPECT_EQ(zv_test::LiveGdiObjectCount(), objects);
+    }
+    // A huge angle is a whole number of turns plus a part of one.
+    for (float angle : {1e30f, -1e30f, std::numeric_limits<float>::max()}) {
+        SCOPED_TRACE(angle);
+        c->ops.rotated_text(c, 30, 30, "Hi", angle);
+        ASSERT_NE(c->rotated_font, nullptr);
+        EXPECT_GT(c->rotated_angle, -360.0f);
+        EXPECT_LT(c->rotated_angle, 360.0f);
+        LOGFONTA lf;
+        ASSERT_EQ(GetObjectA(c->rotated_font, sizeof lf, &lf), int(sizeof lf));
+        EXPECT_EQ(lf.lfEscapement, LONG(c->rotated_angle * 10.0));
+    }
+    Draw_End();
+}
+
 TEST_F(PrimitivesTest, FillAreaWorksInOutlinedModeAndKeepsIt) {
     SurfaceTarget t(20, 20);
     DrawingContext* c = Begin(t, DRAW_MODE_OUTLINED);
@@ -376,6 +404,47 @@ TEST_F(PrimitivesTest, GrabImageRefusesSizesItsRecordCannotHold) {
     EXPECT_EQ(bm.bmHeight, 1);
     Draw_End();
     Images_End();
+}
+
+// Sizes and coordinates near the 32-bit limits: edges beyond them saturate instead of
+// wrapping round onto the target.
+TEST_F(PrimitivesTest, ShapesAtTheIntegerLimitsDoNotWrap) {
+    const int32_t kMax = INT32_MAX, kMin = INT32_MIN;
+    SurfaceTarget t(8, 8);
+    DrawingContext* c = Begin(t, 0);
+    c->ops.box(c, 4, 4, kMax, kMax);  // reaches past the limit: everything right and below
+    EXPECT_EQ(t.Count(0xFFFFFF), 16);
+    EXPECT_EQ(t.At(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(t.At(7, 7), 0xFFFFFFu);
+    for (int32_t mode : {0, DRAW_MODE_OUTLINED}) {
+        SCOPED_TRACE(mode);
+        c->ops.set_mode(c, mode);
+        c->ops.box(c, kMin, kMin, -1, -1);
+        c->ops.box(c, kMin, 0, -1, 1);
+        c->ops.box(c, kMax, kMax, kMax, kMax);
+        c->ops.box(c, kMin, kMin, kMin, kMin);
+        c->ops.round_box(c, kMax, kMax, kMax, kMax, kMax, kMax);
+        c->ops.round_box(c, kMin, kMin, kMin, kMin, kMin, kMin);
+        c->ops.circle(c, kMin, kMin, 1);
+        c->ops.circle(c, kMax, kMax, 1);
+        c->ops.circle(c, kMin, kMin, 0);
+        c->ops.circle(c, kMax, kMax, 0);
+        c->ops.circle(c, kMin, kMin, kMax);
+        c->ops.circle(c, kMax, kMax, kMax);
+        c->ops.ellipse(c, kMin, kMax, 1, 1);
+        c->ops.ellipse(c, kMax, kMin, 1, 0);
+        c->ops.ellipse(c, kMax, kMin, kMax, kMax);
+        c->ops.ellipse(c, kMin, kMax, kMax, kMax);
+        EXPECT_EQ(t.Count(0xFFFFFF), 16);
+    }
+    // Far-reaching corners still round the box they are given.
+    zv_test::StartGdiTrace(c->hdc);
+    c->ops.round_box(c, 1, 2, 5, 4, kMax, kMin);
+    auto calls = zv_test::StopGdiTrace();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(zv_test::ToString(calls[0]),
+              zv_test::ToString({"RoundRect", {1, 2, 6, 6, kMax, kMin}}));
+    Draw_End();
 }
 
 TEST_F(PrimitivesTest, XorModeInvertsShapesAndImages) {

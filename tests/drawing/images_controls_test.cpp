@@ -48,6 +48,24 @@ TEST_F(ImagesTest, RowBytes) {
     EXPECT_EQ(Dib_RowBytes(7, 12), 28);
 }
 
+// Rows too long for 32 bits have no row size (0) rather than a wrapped, negative one; the
+// rows of the widest widths that do fit are computed without overflow.
+TEST_F(ImagesTest, RowBytesOfTheWidestWidths) {
+    EXPECT_EQ(Dib_RowBytes(INT32_MAX, 1), 268435456);
+    EXPECT_EQ(Dib_RowBytes(INT32_MAX, 4), 1073741824);
+    for (int32_t bpp : {8, 15, 16, 24, 32, 12})
+        EXPECT_EQ(Dib_RowBytes(INT32_MAX, bpp), 0) << bpp;
+    EXPECT_EQ(Dib_RowBytes(536870911, 32), 2147483644);
+    EXPECT_EQ(Dib_RowBytes(536870912, 32), 0);
+    EXPECT_EQ(Dib_RowBytes(715827881, 24), 2147483644);
+    EXPECT_EQ(Dib_RowBytes(715827882, 24), 0);
+    for (int32_t bpp : {1, 4, 8, 16, 24, 32}) {
+        EXPECT_EQ(Dib_RowBytes(0, bpp), 0) << bpp;
+        EXPECT_EQ(Dib_RowBytes(-7, bpp), 0) << bpp;
+        EXPECT_EQ(Dib_RowBytes(INT32_MIN, bpp), 0) << bpp;
+    }
+}
+
 TEST_F(ImagesTest, CreateDibRaisesSmallDepthsTo24) {
     for (auto [depth, expect] : {std::pair{8, 24}, {1, 24}, {16, 24}, {24, 24}, {32, 32}}) {
         HBITMAP b = Images_CreateDib(10, 10, depth);

@@ -3,10 +3,13 @@
 // and a binding put into the map under such a text runs for its event, so neither side
 // leans on the same formatter. The five lookups of an event run in order, and an event
 // posted from another thread arrives.
+#include <string.h>
+
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../runtime/heap_walk.h"
 #include "window_fixture.h"
 
 namespace {
@@ -112,6 +115,88 @@ TEST_F(WindowSystemTest, BindingsRunForTheFiveKeysInOrder) {
     g_calls.clear();
     Event_Post(13102, 0, 2, 0);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"C"}));
+}
+
+TEST_F(WindowSystemTest, EachOwnerKeepsItsOwnCallbacksUnderOneKey) {
+    g_calls.clear();
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 2, CallA));
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 3, CallB));
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 2, CallC));
+    Event_Post(13110, 0, 0, 0);
+    // The oldest owner's binding first, each in the order its callbacks were added.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A:13110", "C", "B"}));
+
+    // Closing the first owner keeps the second one's callback, and only that one.
+    Bindings_RemoveWindow(2);
+    g_calls.clear();
+    Event_Post(13110, 0, 0, 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"B"}));
+    Bindings_RemoveWindow(3);
+    g_calls.clear();
+    Event_Post(13110, 0, 0, 0);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(Bindings->element_count, 0);
+}
+
+void RemoveOwner5() {
+    g_calls.push_back("remove 5");
+    Bindings_RemoveWindow(5);
+}
+
+TEST_F(WindowSystemTest, CallbacksRemovedDuringTheirOwnCallDoNotRun) {
+    g_calls.clear();
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 5, RemoveOwner5));
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 5, CallB));
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 6, CallC));
+    size_t blocks = HeapBlocks(RuntimeHeap);
+    Event_Post(13110, 0, 0, 0);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"remove 5", "C"}));
+    // The map element and the two nodes are gone once the call is over.
+    EXPECT_EQ(HeapBlocks(RuntimeHeap), blocks - 3);
+}
+
+TEST_F(WindowSystemTest, ClosingWindowsReleasesTheCallbackNodesOfTheirBindings) {
+    auto cycle = [] {
+        ASSERT_NE(Window_Open(1, 0, 0, 100, 100, "", 0), nullptr);
+        ASSERT_TRUE(Bindings_Add(EVENT_TIMER, 1, EVENT_ANY, EVENT_ANY, 1, Bound));
+        ASSERT_TRUE(Bindings_Add(EVENT_TIMER, 1, 4, EVENT_ANY, 1, Bound));
+        Window_Close(1);
+    };
+    cycle();
+    Drain();
+    size_t blocks = HeapBlocks(RuntimeHeap);
+    for (int i = 0; i < 200; ++i) {
+        cycle();
+        Drain();
+    }
+    EXPECT_EQ(HeapBlocks(RuntimeHeap), blocks);
+    EXPECT_EQ(Bindings->element_count, 0);
+}
+
+TEST_F(WindowSystemTest, PostingWithNoBindingsChangesNothingButTheQueue) {
+    ASSERT_EQ(Bindings->element_count, 0);
+    Event_PostWithData(13101, 4, 3, 2, 0, nullptr);
+    EXPECT_EQ(Event_TakeQueued(), 13101);
+    const EventQueue before = *Events;
+    const MessageState messages = *Messages;
+    size_t blocks = HeapBlocks(RuntimeHeap);
+    Event_PostWithData(13110, 1, 2, 3, 77, nullptr);
+    EXPECT_EQ(Events->current_code, before.current_code);
+    EXPECT_EQ(Events->current_window, before.current_window);
+    EXPECT_EQ(Events->current_object, before.current_object);
+    EXPECT_EQ(Events->current_type, before.current_type);
+    EXPECT_EQ(Events->current_data, before.current_data);
+    EXPECT_EQ(Events->current_data_release, before.current_data_release);
+    EXPECT_EQ(Events->node_pool, before.node_pool);
+    EXPECT_EQ(memcmp(Messages, &messages, sizeof messages), 0);
+    EXPECT_EQ(HeapBlocks(RuntimeHeap), blocks) << "the node came from the pool's chunk";
+    EXPECT_EQ(Bindings->element_count, 0);
+    // The queue alone changed: it holds the event.
+    ASSERT_NE(Events->head, nullptr);
+    EXPECT_EQ(Events->head, Events->tail);
+    EXPECT_EQ(Events->head->code, 13110);
+    EXPECT_EQ(Events->head->data, 77);
+    EXPECT_EQ(Event_TakeQueued(), 13110);
 }
 
 TEST_F(WindowSystemTest, EventPostedFromAnotherThread) {
