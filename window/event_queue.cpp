@@ -51,14 +51,25 @@ int32_t Event_Wait(int32_t timeout_ms) {
     return int32_t(msg.message);
 }
 
+namespace {
+
+// Counts the takes, so that a post can tell whether its bindings ran an event loop that
+// moved the current event on.
+uint32_t g_takes = 0;
+
+}  // namespace
+
 int32_t Event_TakeQueued(void) {
     EventQueue* q = Events;
+    ++g_takes;
+    // The current data is forgotten before anything else and released last, once the
+    // queue and the current event are settled: the release routine may take, post or
+    // purge events itself, and must not find the word still current.
+    INT_PTR data = q->current_data;
+    EventDataRelease release = q->current_data_release;
+    q->current_data = 0;
+    q->current_data_release = nullptr;
     q->current_code = 0;
-    if (q->current_data && q->current_data_release) {
-        q->current_data_release(q->current_data);
-        q->current_data = 0;
-        q->current_data_release = nullptr;
-    }
     q->current_type = EVENT_ANY;
     QueuedEvent* head = q->head;
     if (head) {
@@ -72,6 +83,7 @@ int32_t Event_TakeQueued(void) {
         if (head == q->tail) q->tail = nullptr;
         Pool_Free(q->node_pool, head);
     }
+    if (data && release) release(data);
     return q->current_code;
 }
 
@@ -87,55 +99,80 @@ void Event_PostWithData(int32_t code, int32_t object, int32_t window, int32_t ty
                         EventDataRelease release) {
     EventQueue* q = Events;
     QueuedEvent* tail = q->tail;
-    if (!(tail && code < kFirstUnmergedCode && tail->code == code && tail->object == object &&
-          tail->window == window && tail->type == type)) {
-        auto* node = static_cast<QueuedEvent*>(Pool_Alloc(q->node_pool));
-        if (node) {
-            *node = {nullptr, code, object, window, type, data, release};
-            if (tail)
-                tail->next = node;
-            else
-                q->head = node;
-            q->tail = node;
-        } else if (data && release) {
-            // No room for the event: its data is not going anywhere, so let it go now.
-            release(data);
-        }
+    // Data the queue does not keep belongs to this call until the bindings have run.
+    bool dropped = false;
+    if (tail && code < kFirstUnmergedCode && tail->code == code && tail->object == object &&
+        tail->window == window && tail->type == type) {
+        // The same word with the same routine is the tail's already, and the tail's to
+        // release.
+        dropped = !(tail->data == data && tail->data_release == release);
+    } else if (auto* node = static_cast<QueuedEvent*>(Pool_Alloc(q->node_pool))) {
+        *node = {nullptr, code, object, window, type, data, release};
+        if (tail)
+            tail->next = node;
+        else
+            q->head = node;
+        q->tail = node;
+    } else {
+        dropped = true;  // no node: the event is not queued, only offered to the bindings
     }
+    const uint32_t takes = g_takes;
     int32_t saved_code = q->current_code, saved_window = q->current_window,
             saved_object = q->current_object, saved_type = q->current_type;
     INT_PTR saved_data = q->current_data;
     EventDataRelease saved_release = q->current_data_release;
+    // The bindings read the data but do not own it: with no release routine current, an
+    // event loop run by a binding does not release it.
     q->current_code = code;
     q->current_window = window;
     q->current_object = object;
     q->current_type = type;
     q->current_data = data;
-    q->current_data_release = release;
+    q->current_data_release = nullptr;
     Bindings_Dispatch(code, window, object, type);
-    q->current_code = saved_code;
-    q->current_window = saved_window;
-    q->current_object = saved_object;
-    q->current_type = saved_type;
-    q->current_data = saved_data;
-    q->current_data_release = saved_release;
+    if (g_takes == takes) {
+        q->current_code = saved_code;
+        q->current_window = saved_window;
+        q->current_object = saved_object;
+        q->current_type = saved_type;
+        q->current_data = saved_data;
+        q->current_data_release = saved_release;
+    } else if (saved_data && saved_release) {
+        // A binding took events: the current event it found here was over then, and its
+        // data, held only by this call since, is released as a take would have.
+        saved_release(saved_data);
+    }
+    if (dropped && data && release) release(data);
 }
 
 void Event_PurgeWindow(int32_t window) {
     EventQueue* q = Events;
     if (!q) return;
     QueuedEvent* kept_tail = nullptr;
+    QueuedEvent* dropped = nullptr;
+    QueuedEvent** dropped_link = &dropped;
     QueuedEvent** link = &q->head;
     while (QueuedEvent* node = *link) {
         if (node->window == window) {
             *link = node->next;
-            Pool_Free(q->node_pool, node);
+            node->next = nullptr;
+            *dropped_link = node;
+            dropped_link = &node->next;
         } else {
             kept_tail = node;
             link = &node->next;
         }
     }
     q->tail = kept_tail;
+    // Released only with the queue whole again, each word forgotten first: a release
+    // routine may post, take or purge events.
+    while (QueuedEvent* node = dropped) {
+        dropped = node->next;
+        INT_PTR data = node->data;
+        EventDataRelease release = node->data_release;
+        Pool_Free(q->node_pool, node);
+        if (data && release) release(data);
+    }
 }
 
 static bool KeyDown(int vk) {

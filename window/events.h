@@ -4,6 +4,19 @@
 // most one platform message, translates and dispatches it, and returns its number (0
 // when nothing came). Events queued while dispatching come out of the following calls,
 // one per call. Everything here runs on the window thread only; nothing is locked.
+//
+// Data words: a word posted with a release routine is released exactly once, by whoever
+// holds it last, whatever the routines it passes through re-enter:
+// - queued, it goes with its event into the current event and is released when the next
+//   event is taken (the current fields are cleared before the routine runs);
+// - not queued (merged into an identical tail event, or no queue node to be had), it is
+//   released as soon as the event's bindings have run, unless the tail already holds the
+//   same word with the same routine;
+// - dropped from the queue by Event_PurgeWindow, it is released then.
+// During a post, the bindings see the event's word as the current data with no release
+// routine: it is not theirs, and an event loop they run does not release it. If such a
+// loop takes events, the current event stays the one it took, and the one the post had
+// set aside is released.
 #pragma once
 
 #include <windows.h>

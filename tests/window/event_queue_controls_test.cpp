@@ -1,6 +1,7 @@
 // Keys from the host's input as the event retrieval sees them: Tab moves the focus, except
 // in editable rich text.
 #include <zorvane_test/host.h>
+#include <zorvane_test/kernel32.h>
 
 #include <richedit.h>
 
@@ -54,6 +55,39 @@ TEST_F(WindowSystemTest, TabMovesTheFocusExceptInEditableRichText) {
     SetPropA(rich, "readonly", rich);
     EXPECT_EQ(tab(false), a) << "a read-only one does not";
     DestroyWindow(rich);
+}
+
+int g_word_releases = 0;
+void ReleaseWord(INT_PTR data) {
+    ++g_word_releases;
+    delete reinterpret_cast<int32_t*>(data);
+}
+int32_t g_seen_in_binding = 0;
+void ReadWord() {
+    g_seen_in_binding = *reinterpret_cast<int32_t*>(Events->current_data);
+}
+
+TEST_F(WindowSystemTest, EventWithoutAQueueNodeStillReachesItsBindingsWithItsWord) {
+    zv_test::Kernel32Reset reset;
+    g_word_releases = 0;
+    ASSERT_TRUE(Bindings_Add(13110, EVENT_ANY, EVENT_ANY, EVENT_ANY, 9, ReadWord));
+    // Fill the queue's first chunk (16 nodes, one of which is kept for good), then let no
+    // chunk be made.
+    for (int32_t i = 0; i < 15; ++i)
+        Event_Post(13000 + i, 0, 0, 0);
+    zv_test::FailAllocationsAfter(0, RuntimeHeap);
+    Event_PostWithData(13110, 0, 0, 0, reinterpret_cast<INT_PTR>(new int32_t(42)), ReleaseWord);
+    zv_test::ClearAllocationFailures();
+    EXPECT_EQ(g_seen_in_binding, 42);
+    EXPECT_EQ(g_word_releases, 1) << "released once the bindings have run";
+    int32_t taken = 0, last = 0;
+    while (int32_t code = Event_TakeQueued()) {
+        ++taken;
+        last = code;
+    }
+    EXPECT_EQ(taken, 15);
+    EXPECT_EQ(last, 13014) << "the event had no place in the queue";
+    EXPECT_EQ(g_word_releases, 1);
 }
 
 }  // namespace
