@@ -428,4 +428,17 @@ TEST_F(WindowSystemTest, AWindowReopenedWhileItsNumberIsClosedStaysTheNumbersWin
     EXPECT_TRUE(IsWindow(keeper));
 }
 
+TEST_F(WindowSystemTest, WindowAndGadgetTablesGrowByTheirSteps) {
+    ASSERT_NE(WindowTable, nullptr);
+    ASSERT_NE(GadgetTable, nullptr);
+    EXPECT_EQ(WindowTable->growth_step, 16);
+    EXPECT_EQ(WindowTable->slot_count, 16);
+    EXPECT_EQ(GadgetTable->growth_step, 50);
+    EXPECT_EQ(GadgetTable->slot_count, 50);
+    // A number beyond the slots adds one step beyond it.
+    ASSERT_NE(Window_Open(20, 0, 0, 50, 50, "", 0), nullptr);
+    EXPECT_EQ(WindowTable->slot_count, 36);
+    Window_Close(20);
+}
+
 }  // namespace
