@@ -245,6 +245,59 @@ TEST_F(PrimitivesTest, TextReturnsTheEndAndWidthsCountTheItalicOverhang) {
     DeleteObject(italic);
 }
 
+// The overhang is how far an italic "H" reaches past its own advance, plus 2: measured
+// here on a section of our own, read straight from its pixels, not through GetPixel.
+TEST_F(PrimitivesTest, ItalicOverhangIsTheSlantPastTheAdvance) {
+    SurfaceTarget t(200, 60);
+    DrawingContext* c = Begin(t, DRAW_MODE_TRANSPARENT);
+    for (int height : {-16, -24, -40}) {
+        SCOPED_TRACE(height);
+        LOGFONTA lf{};
+        lf.lfHeight = height;
+        lf.lfItalic = 1;
+        strcpy(lf.lfFaceName, "Arial");
+        HFONT italic = CreateFontIndirectA(&lf);
+        ASSERT_NE(italic, nullptr);
+
+        HDC mem = CreateCompatibleDC(nullptr);
+        HGDIOBJ old_font = SelectObject(mem, italic);
+        SIZE h;
+        ASSERT_TRUE(GetTextExtentPoint32A(mem, "H", 1, &h));
+        BITMAPINFO bi{};
+        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bi.bmiHeader.biWidth = 3 * h.cx;
+        bi.bmiHeader.biHeight = -h.cy;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_NE(section, nullptr);
+        HGDIOBJ old_bitmap = SelectObject(mem, section);
+        SetBkMode(mem, TRANSPARENT);
+        SetTextColor(mem, 0xFFFFFF);
+        TextOutA(mem, 0, 0, "H", 1);
+        int right = -1;
+        for (int y = 0; y < h.cy; ++y)
+            for (int x = 0; x < 3 * h.cx; ++x)
+                if (static_cast<uint32_t*>(bits)[y * 3 * h.cx + x] & 0xFFFFFF)
+                    right = std::max(right, x);
+        SelectObject(mem, old_bitmap);
+        SelectObject(mem, old_font);
+        DeleteObject(section);
+        DeleteDC(mem);
+        ASSERT_GE(right, 0);
+
+        c->ops.set_font(c, italic);
+        EXPECT_EQ(c->italic_overhang, right - h.cx + 2);
+        SIZE word;
+        GetTextExtentPoint32A(c->hdc, "Wide", 4, &word);
+        EXPECT_EQ(c->ops.text_width(c, "Wide"), word.cx + c->italic_overhang);
+        c->ops.set_font(c, DRAWING_DEFAULT_FONT);
+        DeleteObject(italic);
+    }
+    Draw_End();
+}
+
 TEST_F(PrimitivesTest, RotatedTextKeepsOneFontPerAngle) {
     SurfaceTarget t(120, 120);
     DrawingContext* c = Begin(t, 0);
@@ -271,6 +324,19 @@ TEST_F(PrimitivesTest, RotatedTextKeepsOneFontPerAngle) {
     c->ops.set_font(c, DRAWING_DEFAULT_FONT);
     EXPECT_EQ(c->rotated_font, nullptr);
     Draw_End();
+}
+
+TEST_F(PrimitivesTest, EndDeletesTheRotatedFont) {
+    SurfaceTarget t(60, 60);
+    const size_t objects = zv_test::LiveGdiObjectCount();
+    DrawingContext* c = Begin(t, 0);
+    c->ops.rotated_text(c, 30, 30, "Hi", 45.0f);
+    HFONT rotated = c->rotated_font;
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(GetObjectType(rotated), DWORD(OBJ_FONT));
+    Draw_End();
+    EXPECT_EQ(GetObjectType(rotated), 0u);
+    EXPECT_EQ(zv_test::LiveGdiObjectCount(), objects);
 }
 
 // An angle that is not a finite number has no direction to turn the text to.
@@ -404,6 +470,32 @@ TEST_F(PrimitivesTest, GrabImageRefusesSizesItsRecordCannotHold) {
     EXPECT_EQ(bm.bmHeight, 1);
     Draw_End();
     Images_End();
+}
+
+TEST_F(PrimitivesTest, ImageSizedWithOneSideZeroDrawsAtTheBitmapsOwnSize) {
+    SurfaceTarget t(12, 12);
+    DrawingContext* c = Begin(t, 0);
+    HBITMAP img = Images_CreateDib(3, 2, 24);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, img);
+    RECT all = {0, 0, 3, 2};
+    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    for (auto [w, h] : {std::pair{0, 7}, {7, 0}}) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::fill(t.pixels.begin(), t.pixels.end(), 0);
+        zv_test::StartGdiTrace(c->hdc);
+        c->ops.image_sized(c, img, 4, 5, w, h);
+        auto calls = zv_test::StopGdiTrace();
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().function, "BitBlt");
+        for (const auto& call : calls)
+            EXPECT_NE(call.function, "StretchBlt");
+        EXPECT_EQ(Lit(t), (PixelSet{{4, 5}, {5, 5}, {6, 5}, {4, 6}, {5, 6}, {6, 6}}));
+    }
+    Draw_End();
+    DeleteObject(img);
 }
 
 // Sizes and coordinates near the 32-bit limits: edges beyond them saturate instead of

@@ -178,6 +178,44 @@ TEST_F(ImagesTest, WithoutMsimg32ConstantAlphaIsAnOpaqueCopy) {
     zv_test::HideModule("msimg32.dll", false);
 }
 
+TEST_F(ImagesTest, WithoutMsimg32AlphaZeroDrawsNothing) {
+    Drawing_End();
+    zv_test::HideModule("msimg32.dll");
+    Drawing_Init();
+    ASSERT_EQ(Drawing_AlphaBlend, nullptr);
+    SurfaceTarget t(6, 2);
+    DrawingContext* c = t.NewContext();
+    ASSERT_NE(Draw_Begin(c), nullptr);
+    HBITMAP section = Section32(2, 2, 0xFFFF0000);  // opaque red, with alpha
+    HBITMAP rgb = Images_CreateDib(2, 2, 24);
+    HDC mem = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(mem, rgb);
+    RECT all = {0, 0, 2, 2};
+    FillRect(mem, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    zv_test::StartGdiTrace(c->hdc);
+    c->ops.alpha_image(c, section, 0, 0, 0);
+    c->ops.alpha_image(c, rgb, 2, 0, 0);
+    auto calls = zv_test::StopGdiTrace();
+    for (const auto& call : calls) {
+        EXPECT_NE(call.function, "BitBlt");
+        EXPECT_NE(call.function, "AlphaBlend");
+        EXPECT_NE(call.function, "GdiAlphaBlend");
+    }
+    EXPECT_EQ(t.Count(0), 12);
+    // Opaque, the same bitmaps are copied.
+    c->ops.alpha_image(c, section, 0, 0, 255);
+    c->ops.alpha_image(c, rgb, 2, 0, 255);
+    EXPECT_EQ(t.At(0, 0), 0xFF0000u);
+    EXPECT_EQ(t.At(3, 1), 0xFFFFFFu);
+    EXPECT_EQ(t.Count(0), 4);
+    Draw_End();
+    DeleteObject(section);
+    DeleteObject(rgb);
+    zv_test::HideModule("msimg32.dll", false);
+}
+
 TEST_F(ImagesTest, ImageFreeClosesBitmapsAndIconsNumberedAndDynamic) {
     const size_t icons = zv_test::LiveIconCount();
     ImageRecord* a = static_cast<ImageRecord*>(Objects_Create(Images_Table, 3));
