@@ -75,3 +75,51 @@ TEST_F(ScreenTest, NoDrawingTargetWithoutADeviceContextOrMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen closed (or replaced) while a drawing bracket holds its back buffer: the end
+// of the bracket gives the device context or the lock back to the surface it came from,
+// and then everything of the closed screen is gone.
+TEST_F(ScreenTest, TheScreenClosedInsideADrawingBracket) {
+    Start();
+    const int objects = zv_test::LiveD3D9Objects();
+    enum class Close { kClose, kFailedOpen, kNewScreen };
+    for (bool locked : {false, true}) {
+        for (Close how : {Close::kClose, Close::kFailedOpen, Close::kNewScreen}) {
+            SCOPED_TRACE(testing::Message() << "locked " << locked << ", how " << int(how));
+            ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 64, 48, 0, 0, 0), 1);
+            struct DrawingContext* dc = Screen_DrawingTarget();
+            ASSERT_NE(Draw_Begin(dc), nullptr);
+            Draw_SetMode(0);
+            Draw_Box(0, 0, 8, 8, 0xFFFFFF);
+            int32_t pitch = 0;
+            if (locked) {
+                ASSERT_NE(dc->get_buffer(dc, &pitch), nullptr);
+            }
+            switch (how) {
+                case Close::kClose:
+                    Screen_Close();
+                    break;
+                case Close::kFailedOpen:
+                    EXPECT_EQ(Screen_OpenWindowed(nullptr, 0, 0, 64, 48, 0, 0, 0), 0);
+                    break;
+                case Close::kNewScreen:
+                    ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 32, 24, 0, 0, 0), 1);
+                    break;
+            }
+            Draw_End();
+            if (how == Close::kNewScreen) {
+                // The new back buffer was neither held nor locked by the old bracket.
+                HDC hdc;
+                ASSERT_EQ(Screen.back_buffer->GetDC(&hdc), D3D_OK);
+                Screen.back_buffer->ReleaseDC(hdc);
+                EXPECT_EQ(Screen_Flip(), 1);
+                Screen_Close();
+            }
+            EXPECT_EQ(zv_test::LiveD3D9Objects(), objects) << "the closed device went";
+        }
+    }
+}
+
+}  // namespace
