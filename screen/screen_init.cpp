@@ -85,8 +85,11 @@ struct ObjectTable* Screen_Init(void) {
     CreateRoutine create = reinterpret_cast<CreateRoutine>(
         reinterpret_cast<void (*)()>(GetProcAddress(d3d9, "Direct3DCreate9")));
     if (!create) return nullptr;
-    Screen.direct3d = create(D3D_SDK_VERSION);
-    if (!Screen.direct3d) return nullptr;
+    // A start that failed after this step kept its object; a new one replaces it.
+    IDirect3D9* direct3d = create(D3D_SDK_VERSION);
+    if (!direct3d) return nullptr;
+    if (Screen.direct3d) Screen.direct3d->Release();
+    Screen.direct3d = direct3d;
     int32_t modes =
         int32_t(Screen.direct3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_X1R5G5B5)) +
         int32_t(Screen.direct3d->GetAdapterModeCount(D3DADAPTER_DEFAULT, D3DFMT_R5G6B5)) +

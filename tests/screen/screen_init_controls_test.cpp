@@ -1,5 +1,9 @@
 // Starting the screen library: once, with its hidden window, Direct3D loaded once, and
 // what a missing Direct3D or display mode leaves.
+#include <zorvane_test/new_failures.h>
+
+#include <string.h>
+
 #include "screen_fixture.h"
 
 namespace {
@@ -65,6 +69,72 @@ TEST_F(ScreenTest, SixteenBitModesAloneAreEnough) {
     zv_test::SetD3D9DisplayFormat(D3DFMT_R5G6B5);
     zv_test::SetD3D9ModeCounts(0, 1, 0);
     EXPECT_NE(Screen_Init(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+bool HiddenClassExists() {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    return GetClassInfoExA(GetModuleHandleA(nullptr), "MultimediaBase Class", &wc) != 0;
+}
+
+// The top-level windows of the hidden window's class, walked from a top-level window.
+int HiddenWindows(HWND top_level) {
+    int count = 0;
+    for (HWND w = GetWindow(top_level, GW_HWNDFIRST); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        char name[64] = {};
+        GetClassNameA(w, name, sizeof name);
+        if (strcmp(name, "MultimediaBase Class") == 0) ++count;
+    }
+    return count;
+}
+
+TEST_F(ScreenTest, TheHiddenWindowsClassIsRegisteredOnceAndAgainAfterAFailedRegistration) {
+    // Back to a process that never made the hidden window.
+    if (Screen.hidden_window) DestroyWindow(Screen.hidden_window);
+    UnregisterClassA("MultimediaBase Class", GetModuleHandleA(nullptr));
+    Screen.hidden_window = nullptr;
+    Screen.hidden_ready = 0;
+    ASSERT_FALSE(HiddenClassExists());
+
+    // The registration fails: nothing is made, and the next start registers again.
+    {
+        zv_test::NewFailuresOff off;
+        zv_test::FailNewAfter(0);
+        EXPECT_EQ(Screen_Init(), nullptr);
+    }
+    EXPECT_EQ(Screen.hidden_ready, 0);
+    EXPECT_FALSE(HiddenClassExists());
+    EXPECT_EQ(HiddenWindows(parent_), 0);
+
+    // Registered and made; the start fails later, and the starts after it use what is there.
+    zv_test::HideModule("d3d9.dll");
+    EXPECT_EQ(Screen_Init(), nullptr);
+    EXPECT_TRUE(HiddenClassExists());
+    EXPECT_EQ(Screen.hidden_ready, 1);
+    HWND hidden = Screen.hidden_window;
+    EXPECT_EQ(Screen_Init(), nullptr);
+    zv_test::ShowAllModules();
+    EXPECT_NE(Screen_Init(), nullptr);
+    EXPECT_EQ(Screen.hidden_window, hidden);
+    EXPECT_EQ(HiddenWindows(parent_), 1);
+}
+
+// The retried start after one that made its Direct3D object and then failed: that object is
+// not lost.
+TEST_F(ScreenTest, AStartRetriedAfterAFailureKeepsOneDirect3DObject) {
+    const int objects = zv_test::LiveD3D9Objects();
+    // No memory for the sprite table, the last step.
+    zv_test::FailAllocationsAfter(0, RuntimeHeap);
+    EXPECT_EQ(Screen_Init(), nullptr);
+    zv_test::ClearAllocationFailures();
+    EXPECT_EQ(Screen.sprites, nullptr);
+    EXPECT_EQ(zv_test::LiveD3D9Objects(), objects + 1);
+    EXPECT_NE(Screen_Init(), nullptr);
+    EXPECT_EQ(zv_test::LiveD3D9Objects(), objects + 1) << "one Direct3D object, not two";
 }
 
 }  // namespace
