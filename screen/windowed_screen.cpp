@@ -97,7 +97,8 @@ void Screen_SizeChild(void) {
 int32_t Screen_OpenWindowed(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height,
                             int32_t auto_size, int32_t right_margin, int32_t bottom_margin) {
     Screen_Close();
-    if (!parent) return Fail();
+    // A screen with no pixels would show nothing: that is a failure, not an open screen.
+    if (!parent || width <= 0 || height <= 0) return Fail();
     // Without a started library there is no Direct3D object to make a device with.
     if (!Screen.direct3d) return Fail();
 
@@ -162,8 +163,7 @@ int32_t Screen_OpenWindowed(HWND parent, int32_t left, int32_t top, int32_t widt
         auto old_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(parent, GWLP_WNDPROC));
         if (old_proc &&
             SetPropA(parent, PROPERTY_SCREEN_PARENT_PROC, reinterpret_cast<HANDLE>(old_proc))) {
-            Screen.parent_old_proc = reinterpret_cast<WNDPROC>(
-                SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentHook)));
+            SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentHook));
             SetPropA(parent, PROPERTY_SCREEN_HOOKED, reinterpret_cast<HANDLE>(1));
         }
     }

@@ -131,12 +131,13 @@ TEST_F(ScreenTest, AFixedChildKeepsItsSize) {
 TEST_F(ScreenTest, ASecondOpenDoesNotHookTheParentAgain) {
     StartAndOpen();
     LONG_PTR hook = GetWindowLongPtrA(parent_, GWLP_WNDPROC);
-    WNDPROC old = Screen.parent_old_proc;
+    // The parent keeps its own procedure; nothing of it is in ScreenState.
+    EXPECT_EQ(Screen.parent_old_proc, nullptr);
     HWND first_child = Screen.child_window;
     ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 320, 240, 0, 0, 0), 1);
     EXPECT_FALSE(IsWindow(first_child));  // the first screen was closed
     EXPECT_EQ(GetWindowLongPtrA(parent_, GWLP_WNDPROC), hook);
-    EXPECT_EQ(Screen.parent_old_proc, old);
+    EXPECT_EQ(Screen.parent_old_proc, nullptr);
     EXPECT_EQ(Screen.screen_width, 320);
     // The first hook still works: messages reach the parent's own procedure.
     EXPECT_EQ(SendMessageA(parent_, WM_GETTEXTLENGTH, 0, 0), 6);
@@ -208,6 +209,20 @@ TEST_F(ScreenTest, AFailedOpenFreesTheSpritesAndLeavesNoScreen) {
     zv_test::FailD3D9Call(zv_test::D3D9Call::kGetDeviceCaps);
     EXPECT_EQ(Screen_OpenWindowed(parent_, 0, 0, 640, 480, 0, 0, 0), 0);
     EXPECT_EQ(Screen_OpenWindowed(parent_, 0, 0, 640, 480, 0, 0, 0), 1);
+}
+
+TEST_F(ScreenTest, AnOpenWithNoWidthOrHeightFails) {
+    Start();
+    const int objects = zv_test::LiveD3D9Objects();
+    const int32_t sizes[][2] = {{0, 480}, {640, 0}, {0, 0}, {-640, 480}, {640, -1}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(testing::Message() << size[0] << " x " << size[1]);
+        ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 640, 480, 0, 0, 0), 1);
+        EXPECT_EQ(Screen_OpenWindowed(parent_, 0, 0, size[0], size[1], 0, 0, 0), 0);
+        EXPECT_EQ(Screen.screen_open, 0);
+        EXPECT_EQ(Screen.device, nullptr);
+        EXPECT_EQ(zv_test::LiveD3D9Objects(), objects);
+    }
 }
 
 TEST_F(ScreenTest, PaintingTheChildShowsTheScreenAgain) {
