@@ -10,6 +10,9 @@
 // - Surfaces made by the device (render targets, off-screen surfaces) and textures hold
 //   a reference to their device and live on their own count. A texture's level surfaces
 //   forward their counts to the texture.
+// - A device keeps its render target alive without counting it, as Direct3D 9 does: the
+//   program's count of a render surface it has let go of is 0, the surface no longer
+//   holds the device, and it goes when the device sets another target or goes itself.
 //
 // All pixel memory is system memory; a surface hands out a GDI device context over it
 // (a buffer DC) or a pointer to it (LockRect), never both at once.
@@ -116,6 +119,12 @@ class Surface final : public Resource<IDirect3DSurface9> {
     bool busy() const { return locked_ || dc_ != nullptr; }
     ULONG own_refs() const { return refs_.load(); }
     void Fill(const RECT& rect, D3DCOLOR color);
+    // The device's own hold on a surface it renders to. A surface of its own is held
+    // beside the program's count, and deleted when the device lets go of it and the
+    // program holds it no more; a texture's level is held through a counted reference,
+    // since its memory belongs to the texture.
+    void HoldAsTarget();
+    void LetGoAsTarget();
 
   private:
     Owner owner_;
@@ -130,6 +139,7 @@ class Surface final : public Resource<IDirect3DSurface9> {
     std::vector<uint8_t> pixels_;
     bool locked_ = false;
     HDC dc_ = nullptr;
+    bool held_as_target_ = false;
 };
 
 class Texture final : public Resource<IDirect3DTexture9> {

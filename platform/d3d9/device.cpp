@@ -74,10 +74,16 @@ Device::Device(Direct3D* parent, HWND focus_window, DWORD behavior_flags,
 
 Device::~Device() {
     UnregisterDevice(this);
-    if (render_target_ && render_target_ != back_buffer_.get()) render_target_->Release();
+    LetGoOfTarget(render_target_);
     back_buffer_.reset();
     g_live_objects.fetch_sub(1);
     parent_->Release();
+}
+
+void Device::LetGoOfTarget(IDirect3DSurface9* target, const Surface* swap_chain_buffer) {
+    if (!target || target == swap_chain_buffer) return;
+    if (target == back_buffer_.get()) return;
+    static_cast<Surface*>(target)->LetGoAsTarget();
 }
 
 namespace {
@@ -158,7 +164,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* params) {
         IDirect3DSurface9* old_target = render_target_;
         params_ = p;
         render_target_ = back_buffer_.get();
-        if (old_target && old_target != old.get()) old_target->Release();
+        LetGoOfTarget(old_target, old.get());
         *params = p;
         {
             std::lock_guard<std::mutex> lock(script_mutex_);
@@ -328,11 +334,12 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* target) {
     s->GetDesc(&d);
     if (!(d.Usage & D3DUSAGE_RENDERTARGET)) return D3DERR_INVALIDCALL;
     if (s == render_target_) return D3D_OK;
-    // The device keeps a reference to a render target it does not own.
-    if (s != back_buffer_.get()) s->AddRef();
+    // The device holds a render target it does not own without counting it, so that the
+    // target does not keep its device alive.
+    if (s != back_buffer_.get()) s->HoldAsTarget();
     IDirect3DSurface9* old = render_target_;
     render_target_ = s;
-    if (old && old != back_buffer_.get()) old->Release();
+    LetGoOfTarget(old);
     return D3D_OK;
 }
 

@@ -388,6 +388,9 @@ class Device final : public IDirect3DDevice9 {
 
   private:
     HRESULT CurrentLevel();
+    // Lets go of a render target the device held, unless it is a back buffer of its swap
+    // chain (the current one, or `swap_chain_buffer` that a reset is replacing).
+    void LetGoOfTarget(IDirect3DSurface9* target, const Surface* swap_chain_buffer = nullptr);
     HRESULT PresentFrame(const RECT* src_rect, const RECT* dst_rect, HWND window);
 
     Direct3D* parent_;
@@ -396,8 +399,7 @@ class Device final : public IDirect3DDevice9 {
     DWORD behavior_flags_;
     D3DPRESENT_PARAMETERS params_;
     std::unique_ptr<Surface> back_buffer_;
-    IDirect3DSurface9* render_target_ =
-        nullptr;  // a reference is held unless it is the back buffer
+    IDirect3DSurface9* render_target_ = nullptr;  // held, uncounted, unless it is the back buffer
     DWORD render_states_[256] = {};
     DWORD stage_states_[8][33] = {};
     DWORD sampler_states_[16][14] = {};

@@ -137,6 +137,9 @@ ULONG Surface::AddRef() {
     ULONG r = refs_.fetch_add(1) + 1;
     if (owner_ == Owner::kDevice) device_->AddRef();
     if (owner_ == Owner::kTexture) container_->AddRef();
+    // Handed out again (GetRenderTarget) while only its device held it: the program's
+    // reference holds the device once more.
+    if (owner_ == Owner::kSelf && r == 1) device_->AddRef();
     return r;
 }
 
@@ -155,13 +158,32 @@ ULONG Surface::Release() {
             break;
         case Owner::kSelf:
             if (r == 1) {
+                // A render target stays while its device holds it; the device may go with
+                // this release and take the surface with it.
                 Device* device = device_;
-                delete this;
+                if (!held_as_target_) delete this;
                 device->Release();
             }
             break;
     }
     return r - 1;
+}
+
+void Surface::HoldAsTarget() {
+    if (owner_ != Owner::kSelf) {
+        AddRef();
+        return;
+    }
+    held_as_target_ = true;
+}
+
+void Surface::LetGoAsTarget() {
+    if (owner_ != Owner::kSelf) {
+        Release();
+        return;
+    }
+    held_as_target_ = false;
+    if (refs_.load() == 0) delete this;
 }
 
 HRESULT HandOutDevice(Device* device, IDirect3DDevice9** out) {

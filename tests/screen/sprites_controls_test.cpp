@@ -182,6 +182,20 @@ TEST_F(ScreenTest, ClosingTheScreenClosesEverySprite) {
     EXPECT_EQ(Objects_Find(Screen.sprites, 5), nullptr);
 }
 
+TEST_F(ScreenTest, ClosingTheScreenWithASpriteAsRenderTargetLetsTheDeviceGo) {
+    Start();
+    const int objects = zv_test::LiveD3D9Objects();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 64, 48, 0, 0, 0), 1);
+        ASSERT_NE(MakeSprite(3, 8, 8), nullptr);
+        ASSERT_EQ(Sprite_SetTarget(3), 1);
+        Screen_Close();
+        EXPECT_EQ(zv_test::LiveD3D9Objects(), objects)
+            << "neither the device, its back buffer nor the render surface is left";
+    }
+}
+
 TEST_F(ScreenTest, AnUploadWaitingForTheRenderSurfaceIsApplied) {
     StartAndOpen();
     struct SpriteRecord* sprite = MakeSprite(1, 4, 2);

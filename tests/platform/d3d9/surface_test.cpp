@@ -84,11 +84,11 @@ TEST_F(D3D9Test, RenderTargetsTexturesAndUploads) {
     EXPECT_EQ(static_cast<uint8_t*>(lr.pBits)[3], 0x7C);
     target->UnlockRect();
 
-    // The render target can be switched and the device keeps its own reference.
+    // The render target can be switched; the device holds it without counting it.
     ASSERT_EQ(device_->SetRenderTarget(0, target), D3D_OK);
     EXPECT_EQ(device_->SetRenderTarget(1, target), D3DERR_INVALIDCALL);
     EXPECT_EQ(device_->SetRenderTarget(0, system), D3DERR_INVALIDCALL);  // not a render target
-    EXPECT_EQ(target->Release(), 1u);
+    EXPECT_EQ(target->Release(), 0u);
     IDirect3DSurface9* bb = BackBuffer();
     ASSERT_EQ(device_->SetRenderTarget(0, bb), D3D_OK);  // gives the old target up
     bb->Release();
@@ -108,6 +108,30 @@ TEST_F(D3D9Test, RenderTargetsTexturesAndUploads) {
     ASSERT_EQ(texture->GetSurfaceLevel(0, &level), D3D_OK);
     EXPECT_EQ(texture->Release(), 1u);  // the level keeps its texture
     EXPECT_EQ(level->Release(), 0u);
+}
+
+// Direct3D 9 does not count the device's hold on its render target, so a render target
+// set on the device and released by the program does not keep the device alive.
+TEST_F(D3D9Test, ARenderTargetDoesNotKeepItsDeviceAlive) {
+    D3DPRESENT_PARAMETERS p = Params();
+    ASSERT_EQ(Create(&p), D3D_OK);
+    IDirect3DSurface9* target = nullptr;
+    ASSERT_EQ(device_->CreateRenderTarget(8, 4, D3DFMT_X8R8G8B8, D3DMULTISAMPLE_NONE, 0, TRUE,
+                                          &target, nullptr),
+              D3D_OK);
+    ASSERT_EQ(device_->SetRenderTarget(0, target), D3D_OK);
+    EXPECT_EQ(target->AddRef(), 2u);
+    EXPECT_EQ(target->Release(), 1u);
+    EXPECT_EQ(target->Release(), 0u);
+    // Still the device's target, and handed out again with a count of its own.
+    IDirect3DSurface9* again = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &again), D3D_OK);
+    EXPECT_EQ(again, target);
+    D3DSURFACE_DESC d;
+    ASSERT_EQ(again->GetDesc(&d), D3D_OK);
+    EXPECT_EQ(d.Width, 8u);
+    EXPECT_EQ(again->Release(), 0u);
+    // The fixture's last release of the device then finds it at 0: nothing else held it.
 }
 
 }  // namespace
