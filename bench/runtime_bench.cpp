@@ -260,6 +260,27 @@ BENCHMARK(BM_MapFind)
     ->ArgsProduct({{1000, 10000, 100000}, {kBindingKeys, kWordKeys}})
     ->ArgNames({"keys", "words"});
 
+// One element added and one deleted per iteration on a map of a steady size: the path
+// through the elements' pool, which Map_Find never takes.
+void BM_MapAddDelete(benchmark::State& state) {
+    HeapScope heap;
+    const std::vector<std::string> keys = Keys((int)state.range(0), kWordKeys);
+    StringMap* map = nullptr;
+    Map_New(8, 7, nullptr, &map, 1024);
+    for (const std::string& key : keys)
+        Map_Add(map, key.c_str(), 0);
+    size_t at = 0;
+    for (auto _ : state) {
+        const char* key = keys[at].c_str();
+        Map_Find(map, key);
+        Map_DeleteCurrent(map);
+        Keep(Map_Add(map, key, 0));
+        if (++at == keys.size()) at = 0;
+    }
+    Map_Free(map);
+}
+BENCHMARK(BM_MapAddDelete)->Arg(1000)->Arg(100000)->ArgName("keys");
+
 void BM_UnorderedMapFind(benchmark::State& state) {
     const std::vector<std::string> keys = Keys((int)state.range(0), (int)state.range(1));
     std::unordered_map<std::string, int64_t> map;
