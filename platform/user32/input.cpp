@@ -63,13 +63,15 @@ bool Down(int vk) {
 }
 
 // The deepest visible, enabled child under a client point of hwnd; the point is turned
-// into that window's client coordinates.
+// into that window's client coordinates. Children are kept in creation order, which is
+// their Z order from the top (a new child goes to the bottom), so the first one that
+// holds the point is the one on top.
 HWND ChildAt(HWND hwnd, POINT* pt) {
     for (;;) {
         Window* w = Find(hwnd);
         if (!w) return hwnd;
         HWND hit = nullptr;
-        for (auto it = w->children.rbegin(); it != w->children.rend(); ++it) {
+        for (auto it = w->children.begin(); it != w->children.end(); ++it) {
             Window* c = Find(*it);
             if (!c || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
             if (c->cls->proc == StaticProc && !(c->style & SS_NOTIFY)) continue;

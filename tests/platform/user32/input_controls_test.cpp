@@ -100,6 +100,30 @@ TEST_F(InputTest, MouseGoesToTheChildUnderThePointerInItsCoordinates) {
     EXPECT_EQ(p.y, origin.y + 70);
 }
 
+// A new child goes to the bottom of its siblings' Z order, so where children overlap the
+// first one created is on top and gets the click; GW_CHILD names the same one.
+TEST_F(InputTest, AClickOverOverlappingChildrenGoesToTheTopmost) {
+    HWND first = CreateWindowExA(0, "LogClass", "", WS_CHILD | WS_VISIBLE, 10, 10, 40, 40, hwnd_,
+                                 nullptr, nullptr, nullptr);
+    HWND second = CreateWindowExA(0, "LogClass", "", WS_CHILD | WS_VISIBLE, 20, 20, 40, 40, hwnd_,
+                                  nullptr, nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(GetWindow(hwnd_, GW_CHILD), first);
+    EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+    Pump();
+    MessageLog::Get().Clear();
+    zv_test::InjectMouseButton(hwnd_, 0, true, 30, 30);   // over both
+    zv_test::InjectMouseButton(hwnd_, 0, false, 55, 55);  // over the second only
+    Pump();
+    std::vector<std::tuple<HWND, UINT, LPARAM>> got;
+    for (auto& e : MessageLog::Get().Entries())
+        if (e.message == WM_LBUTTONDOWN || e.message == WM_LBUTTONUP)
+            got.push_back({e.hwnd, e.message, e.lparam});
+    std::vector<std::tuple<HWND, UINT, LPARAM>> expected = {
+        {first, WM_LBUTTONDOWN, MAKELPARAM(20, 20)}, {second, WM_LBUTTONUP, MAKELPARAM(35, 35)}};
+    EXPECT_EQ(got, expected);
+}
+
 TEST_F(InputTest, FocusMinimizeAndResizeFromTheHost) {
     zv_test::InjectFocus(hwnd_, false);
     EXPECT_EQ(GetActiveWindow(), nullptr);
