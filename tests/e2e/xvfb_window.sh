@@ -3,7 +3,8 @@
 # animation does: a screenshot must show its 640 x 480 client area painted, and a
 # WM_DELETE_WINDOW request (the window manager's close) must reach it as
 # EVENT_CLOSE_WINDOW. Then the program itself (app/zorvane-lumetra) must show black with
-# the fixed first circle of the chain in white, and end with exit code 0 on the same close.
+# the fixed first circle of the chain in white, hold no OpenGL driver on a machine with no
+# graphics device, and end with exit code 0 on the same close.
 # Usage: xvfb_window.sh <build dir> [output dir]
 set -euo pipefail
 build=${1:?usage: xvfb_window.sh <build dir> [output dir]}
@@ -80,6 +81,13 @@ echo "xvfb_window: smoke program OK (screenshot in $out/screen.png)"
 
 start program "$program"
 sleep 1  # some frames of the animation
+# With no graphics device the SDL host has no use for an OpenGL driver, and a driver once
+# loaded stays mapped (tens of megabytes): the program must not have loaded one.
+if ! ls /dev/dri/card* /dev/dri/renderD* /dev/nvidia0 >/dev/null 2>&1; then
+  gl=$(grep -oE '[^/]*(libGLX[^/ ]*|libGL\.so[^/ ]*|_dri\.so|libgallium[^/ ]*|libLLVM[^/ ]*)$' \
+    "/proc/$client_pid/maps" | sort -u | tr '\n' ' ' || true)
+  [ -z "$gl" ] || fail "the program loaded an OpenGL driver with no graphics device: $gl"
+fi
 import -window root "$out/program.png"
 # Circle 0 never moves: centre (320, 240), radius 180, so its top and bottom points are
 # fixed; the corners lie outside every circle of the chain.

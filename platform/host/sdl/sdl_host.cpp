@@ -11,8 +11,15 @@
 //   window's framebuffer, so that GDI and Direct3D draw straight into what the display
 //   shows and showing a frame copies nothing here; the retrace comes from a steady clock
 //   at the display's refresh rate.
+// Asking OpenGL what does its work loads the driver, and a driver once loaded stays mapped
+// for the life of the process (tens of megabytes for a software rasteriser, and most of
+// the start-up time). So a machine that shows no graphics device, or where software
+// rendering is forced, takes the window surface without asking; only where a device is
+// there, and its driver likely to be used, is OpenGL asked.
 // ZORVANE_SDL_PRESENT ("surface" or "texture") overrides the choice.
 #include <SDL2/SDL.h>
+#include <dirent.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,6 +81,21 @@ Native* Find(HWND hwnd) {
 SDL_Window* NativeWindow(HWND hwnd) {
     Native* n = Find(hwnd);
     return n ? n->window : nullptr;
+}
+
+// Whether the machine shows a graphics device that an OpenGL driver could use: a DRM
+// node, or the device of a driver that has none of its own.
+bool HasGraphicsDevice() {
+    if (const char* forced = std::getenv("LIBGL_ALWAYS_SOFTWARE"))
+        if (*forced && std::strcmp(forced, "0") != 0) return false;
+    bool found = access("/dev/nvidia0", F_OK) == 0;
+    if (DIR* dri = opendir("/dev/dri")) {
+        while (dirent* e = readdir(dri))
+            if (!std::strncmp(e->d_name, "card", 4) || !std::strncmp(e->d_name, "renderD", 7))
+                found = true;
+        closedir(dri);
+    }
+    return found;
 }
 
 // Whether OpenGL here is done by a graphics processor, not by a software rasteriser.
@@ -450,7 +472,7 @@ const Backend* SdlBackend() {
         else if (choice && !strcmp(choice, "surface"))
             g_use_texture = false;
         else
-            g_use_texture = HasAcceleratedOpenGl();
+            g_use_texture = HasGraphicsDevice() && HasAcceleratedOpenGl();
         g_pace.last = std::chrono::steady_clock::now();
         static const Backend b = {"sdl",
                                   Mode,
