@@ -237,8 +237,9 @@ void DrawRectangle(DC& dc, int64_t l, int64_t t, int64_t r, int64_t b) {
     if (vis.Empty()) return;
 
     if (sh.pen && sh.brush && sh.pen_mix.Copy() && sh.brush_mix.Copy() &&
-        sh.pen_mix.xor_mask == sh.brush_mix.xor_mask) {
-        // Outline and inside in one colour: the box is one solid block of rows.
+        sh.pen_mix.xor_mask == sh.brush_mix.xor_mask && (r - l >= 2 || b - t >= 2)) {
+        // Outline and inside in one colour: the box is one solid block of rows. Not for a
+        // 1 x 1 box, whose outline is a closed polyline of one point and sets nothing.
         FillBlock(sh.s, vis, sh.pen_mix);
         return;
     }
@@ -686,28 +687,20 @@ BOOL WINAPI PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     GDI_TRACE(hdc, "PatBlt", x, y, width, height, intptr_t(rop));
     DC* dc = GetDc(hdc);
     if (!dc) return FALSE;
+    // Any of the sixteen operations of pattern and destination; one that reads a source
+    // is BitBlt's.
+    const uint8_t code = uint8_t(rop >> 16);
+    if (((code >> 2) ^ code) & 0x33) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    const bool uses_pattern = ((code >> 4) ^ code) & 0x0F;
+    if (uses_pattern && !BrushVisible(*dc)) return TRUE;
+    // Such an operation repeats one nibble of pattern bits (0, 5, A or F) in each half of
+    // its code, and the sixteen of them are the sixteen ROP2 codes in the same order.
+    const int rop2 = 1 + 4 * ((code >> 4) / 5) + (code & 0x0F) / 5;
     int64_t l = x, t = y, r = int64_t(x) + width, b = int64_t(y) + height;
     if (l > r) std::swap(l, r);
     if (t > b) std::swap(t, b);
-    COLORREF brush = BrushColor(*dc);
-    switch (rop) {
-        case PATCOPY:
-            if (BrushVisible(*dc)) FillLogicalRect(*dc, l, t, r, b, brush, R2_COPYPEN);
-            return TRUE;
-        case PATINVERT:
-            if (BrushVisible(*dc)) FillLogicalRect(*dc, l, t, r, b, brush, R2_XORPEN);
-            return TRUE;
-        case DSTINVERT:
-            FillLogicalRect(*dc, l, t, r, b, 0, R2_NOT);
-            return TRUE;
-        case BLACKNESS:
-            FillLogicalRect(*dc, l, t, r, b, 0, R2_BLACK);
-            return TRUE;
-        case WHITENESS:
-            FillLogicalRect(*dc, l, t, r, b, 0, R2_WHITE);
-            return TRUE;
-    }
-    return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    FillLogicalRect(*dc, l, t, r, b, uses_pattern ? BrushColor(*dc) : 0, rop2);
+    return TRUE;
 }
 
 }  // extern "C"
