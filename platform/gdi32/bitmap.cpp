@@ -588,11 +588,17 @@ int WINAPI StretchDIBits(HDC hdc, int x_dest, int y_dest, int dest_width, int de
         if (!dc) return 0;
         Surface src;
         if (!DibSurface(info, bits, usage, dc, &src)) return Fail(ERROR_INVALID_PARAMETER, 0);
-        // A bottom-up image counts its source rows from the bottom.
+        // A bottom-up image counts its source rows from the bottom. A plain copy goes the
+        // way of SetDIBitsToDevice on Windows: it counts from the bottom for a top-down
+        // image too, and a mirrored side ends on the given corner instead of before it.
+        const bool copy = uint8_t(rop >> 16) == 0xCC;
         int64_t sy =
-            info->bmiHeader.biHeight > 0 ? int64_t(src.height) - y_src - src_height : y_src;
-        BltArgs a{x_dest + dc->ox, y_dest + dc->oy, dest_width,         dest_height,     x_src, sy,
-                  src_width,       src_height,      uint8_t(rop >> 16), dc->stretch_mode};
+            info->bmiHeader.biHeight > 0 || copy ? int64_t(src.height) - y_src - src_height : y_src;
+        int64_t dx = int64_t(x_dest) + dc->ox, dy = int64_t(y_dest) + dc->oy;
+        if (copy && dest_width < 0) ++dx;
+        if (copy && dest_height < 0) ++dy;
+        BltArgs a{dx, dy,        dest_width, dest_height,        x_src,
+                  sy, src_width, src_height, uint8_t(rop >> 16), dc->stretch_mode};
         Blt(*dc, RopUsesSource(rop) ? &src : nullptr, 0xFFFFFF, a);
         return dest_height < 0 ? -dest_height : dest_height;
     });
@@ -661,12 +667,14 @@ BOOL WINAPI GdiAlphaBlend(HDC dest, int x_dest, int y_dest, int dest_width, int 
     const int64_t dx = int64_t(x_dest) + d->ox, dy = int64_t(y_dest) + d->oy;
     IRect vis = Intersect(d->clip, IRect{dx, dy, dx + dest_width, dy + dest_height});
     const uint32_t sca = blend.SourceConstantAlpha;
+    // A source without an alpha byte is opaque: blended onto one, it brings alpha 0xFF.
+    const uint32_t src_opaque = ss.fmt == Fmt::Rgb32 ? 0 : 0xFF000000u;
     auto div255 = [](uint32_t v) { return (v + 127) / 255; };
     for (int64_t y = vis.top; y < vis.bottom; ++y) {
         int64_t py = sy + (y - dy) * src_height / dest_height;
         for (int64_t x = vis.left; x < vis.right; ++x) {
             int64_t px = sx + (x - dx) * src_width / dest_width;
-            uint32_t sargb = PixelToArgb(ss, ReadPixel(ss, int32_t(px), int32_t(py)));
+            uint32_t sargb = PixelToArgb(ss, ReadPixel(ss, int32_t(px), int32_t(py))) | src_opaque;
             uint32_t dargb = PixelToArgb(ds, ReadPixel(ds, int32_t(x), int32_t(y)));
             uint32_t out = 0;
             if (per_pixel) {
