@@ -247,7 +247,7 @@ void Blt(DC& dst, const Surface* src_in, COLORREF src_bk, BltArgs a) {
     IRect vis = Intersect(dst.clip, IRect{a.dx, a.dy, a.dx + a.dw, a.dy + a.dh});
     if (vis.Empty()) return;
     const uint32_t mask = PixelMask(ds);
-    const uint32_t pat = BrushVisible(dst) ? ColorToPixel(ds, BrushColor(dst)) : 0;
+    const uint32_t pat = BrushVisible(dst) ? SolidPixel(dst, BrushColor(dst)) : 0;
 
     if (!src_in) {
         for (int64_t y = vis.top; y < vis.bottom; ++y)

@@ -193,6 +193,11 @@ HGDIOBJ AddObject(std::unique_ptr<Object> obj);
 void AttachBitmap(DC& dc, Bitmap* bmp);
 void SetDcSurface(DC& dc, const Surface& s, const IRect* clip, int64_t ox, int64_t oy);
 
+// The pixel a solid pen, brush or text colour of the DC draws with on its surface. A
+// two-colour DIB keeps every such colour visible against the background: the background
+// colour takes its nearest entry and any colour not in the table the other one.
+uint32_t SolidPixel(const DC& dc, COLORREF c);
+
 // Effective colours of the selected pen/brush (DC_PEN and DC_BRUSH take the DC's).
 bool PenVisible(const DC& dc);
 COLORREF PenColor(const DC& dc);

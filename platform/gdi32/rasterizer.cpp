@@ -206,8 +206,8 @@ struct Shape {
         pen = PenVisible(dc);
         brush = BrushVisible(dc);
         uint32_t mask = PixelMask(s);
-        if (pen) pen_mix = MixFor(dc.rop2, ColorToPixel(s, PenColor(dc)), mask);
-        if (brush) brush_mix = MixFor(dc.rop2, ColorToPixel(s, BrushColor(dc)), mask);
+        if (pen) pen_mix = MixFor(dc.rop2, SolidPixel(dc, PenColor(dc)), mask);
+        if (brush) brush_mix = MixFor(dc.rop2, SolidPixel(dc, BrushColor(dc)), mask);
         if (s.Empty()) clip = IRect{};
     }
 };
@@ -520,7 +520,7 @@ void FillLogicalRect(DC& dc, int64_t l, int64_t t, int64_t r, int64_t b, COLORRE
     if (s.Empty()) return;
     IRect vis = Intersect(dc.clip, IRect{l + dc.ox, t + dc.oy, r + dc.ox, b + dc.oy});
     if (vis.Empty()) return;
-    FillBlock(s, vis, MixFor(rop2, ColorToPixel(s, color), PixelMask(s)));
+    FillBlock(s, vis, MixFor(rop2, SolidPixel(dc, color), PixelMask(s)));
 }
 
 bool SysColorBrush(HBRUSH brush, COLORREF* color) {
@@ -651,7 +651,7 @@ BOOL WINAPI ExtFloodFill(HDC hdc, int x, int y, COLORREF color, UINT type) {
             }
         }
         if (BrushVisible(*dc)) {
-            Mix m = MixFor(dc->rop2, ColorToPixel(s, BrushColor(*dc)), PixelMask(s));
+            Mix m = MixFor(dc->rop2, SolidPixel(*dc, BrushColor(*dc)), PixelMask(s));
             for (const Span& sp : spans)
                 FillSpan(s, int32_t(sp.y), int32_t(sp.x0), int32_t(sp.x1), m);
         }

@@ -80,6 +80,18 @@ uint32_t ColorToPixel(const Surface& s, COLORREF c) {
     return 0;
 }
 
+uint32_t SolidPixel(const DC& dc, COLORREF c) {
+    const Surface& s = *dc.surf;
+    if (s.fmt != Fmt::Pal1 || s.colors.size() != 2) return ColorToPixel(s, c);
+    const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+    for (uint32_t i = 0; i < 2; ++i)
+        if (s.colors[i].rgbRed == r && s.colors[i].rgbGreen == g && s.colors[i].rgbBlue == b)
+            return i;
+    const COLORREF bk = dc.bk_color;
+    const uint32_t bk_pixel = Nearest(s.colors, GetRValue(bk), GetGValue(bk), GetBValue(bk));
+    return (c & 0xFFFFFF) == (bk & 0xFFFFFF) ? bk_pixel : 1 - bk_pixel;
+}
+
 COLORREF PixelToColor(const Surface& s, uint32_t p) {
     switch (s.fmt) {
         case Fmt::Rgb32:

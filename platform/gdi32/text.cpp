@@ -294,7 +294,7 @@ BOOL WINAPI TextOutA(HDC hdc, int x, int y, LPCSTR text, int length) {
                             R2_COPYPEN);
         }
         if (m.face && !s.Empty()) {
-            const uint32_t pixel = ColorToPixel(s, dc->text_color);
+            const uint32_t pixel = SolidPixel(*dc, dc->text_color);
             SetTransform(m.face, angle, f->synthetic_italic);
             double pen_x = bx + dc->ox, pen_y = by + dc->oy;
             for (int i = 0; i < length; ++i) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum class Table { None, Colour, Grey, BlackWhite };
+enum class Table { None, Colour, Grey, BlackWhite, BlueYellow };
 
 struct Format {
     const char* name;
@@ -30,6 +30,7 @@ const Format kGrey8 = {"8 grey", 8, BI_RGB, {0, 0, 0}, Table::Grey, 0xFF};
 const Format kPal4 = {"4 colour", 4, BI_RGB, {0, 0, 0}, Table::Colour, 0xF};
 const Format kGrey4 = {"4 grey", 4, BI_RGB, {0, 0, 0}, Table::Grey, 0xF};
 const Format kMono = {"1", 1, BI_RGB, {0, 0, 0}, Table::BlackWhite, 0x1};
+const Format kBlueYellow = {"1 blue and yellow", 1, BI_RGB, {0, 0, 0}, Table::BlueYellow, 0x1};
 
 // The sixteen colours of the colour tables (as RGBQUAD DWORDs, 0x00RRGGBB); the 8-bit
 // table has these first and black after them.
@@ -68,6 +69,9 @@ struct Dib {
                 }
                 case Table::BlackWhite:
                     bi.table[i] = i ? 0xFFFFFF : 0;
+                    break;
+                case Table::BlueYellow:
+                    bi.table[i] = i ? 0xFFFF00 : 0x0000FF;
                     break;
                 case Table::None:
                     break;
@@ -234,6 +238,64 @@ TEST(GdiRectangle, OneByOneDrawsNothingOnEveryFormat) {
         EXPECT_NE(dib.Get(2, 1), 0u);
         EXPECT_EQ(dib.Get(3, 1), 0u);
         EXPECT_EQ(dib.Get(1, 2), 0u);
+    }
+}
+
+// ---- Solid colours on one-bit DIBs -----------------------------------------------------
+
+TEST(GdiMonoDib, SolidColoursOtherThanTheBackgroundStayVisible) {
+    constexpr COLORREF kSky = RGB(0x33, 0xAA, 0xFF), kDark = RGB(0x40, 0x40, 0x40);
+    struct Case {
+        const Format* format;
+        COLORREF bk, colour;
+        uint32_t solid;  // drawn by pens, brushes and PatBlt
+        uint32_t pixel;  // set by SetPixel: the nearest entry
+    };
+    const Case cases[] = {
+        // Entries of the table draw as themselves.
+        {&kMono, RGB(255, 255, 255), RGB(255, 255, 255), 1, 1},
+        {&kMono, RGB(255, 255, 255), RGB(0, 0, 0), 0, 0},
+        {&kMono, RGB(0, 0, 0), RGB(255, 255, 255), 1, 1},
+        {&kBlueYellow, RGB(255, 255, 255), RGB(0, 0, 255), 0, 0},
+        {&kBlueYellow, RGB(255, 255, 255), RGB(255, 255, 0), 1, 1},
+        // Any other colour takes the entry the background does not.
+        {&kMono, RGB(255, 255, 255), kSky, 0, 1},
+        {&kMono, RGB(255, 255, 255), kDark, 0, 0},
+        {&kMono, RGB(0, 0, 0), kSky, 1, 1},
+        {&kMono, RGB(0, 0, 0), kDark, 1, 0},
+        {&kBlueYellow, RGB(255, 255, 255), kDark, 0, 0},
+        {&kBlueYellow, RGB(0, 0, 0), kDark, 1, 0},
+        // The background colour itself takes its nearest entry.
+        {&kMono, kSky, kSky, 1, 1},
+        {&kMono, kDark, kDark, 0, 0},
+        {&kBlueYellow, RGB(255, 255, 255), RGB(255, 255, 255), 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format->name << std::hex << ", background 0x" << c.bk
+                                        << ", colour 0x" << c.colour);
+        Dib dib(*c.format, 8, 8);
+        ASSERT_NE(dib.bmp, nullptr);
+        const uint32_t blank = 1 - c.solid;
+        dib.Fill(blank);
+        SetBkColor(dib.dc, c.bk);
+        {
+            Tools t(dib.dc, c.colour, c.colour);
+            EXPECT_TRUE(Rectangle(dib.dc, 0, 0, 3, 3));
+            MoveToEx(dib.dc, 0, 4, nullptr);
+            EXPECT_TRUE(LineTo(dib.dc, 3, 4));
+            EXPECT_TRUE(PatBlt(dib.dc, 4, 0, 2, 2, PATCOPY));
+        }
+        HBRUSH brush = CreateSolidBrush(c.colour);
+        RECT r{4, 4, 6, 6};
+        EXPECT_TRUE(FillRect(dib.dc, &r, brush));
+        DeleteObject(brush);
+        for (POINT p : {POINT{0, 0}, POINT{1, 1}, POINT{2, 2}, POINT{0, 4}, POINT{2, 4},
+                        POINT{4, 0}, POINT{5, 1}, POINT{4, 4}, POINT{5, 5}})
+            EXPECT_EQ(dib.Get(p.x, p.y), c.solid) << p.x << "," << p.y;
+        EXPECT_EQ(dib.Get(3, 4), blank);
+        EXPECT_EQ(dib.Get(6, 6), blank);
+        SetPixelV(dib.dc, 7, 7, c.colour);
+        EXPECT_EQ(dib.Get(7, 7), c.pixel);
     }
 }
 
