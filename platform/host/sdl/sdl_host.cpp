@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "../backend.h"
+#include "x11_quiet.h"
 
 namespace zv::host {
 namespace {
@@ -379,8 +380,42 @@ int VirtualKey(const SDL_Keysym& k) {
     }
 }
 
+// SDL's pump reads the X connection several times even when nothing came, and the message
+// loop pumps more than once a frame. When SDL's queue is empty and the X display has
+// nothing for it, the pump is skipped, but not for longer than kLongestSkippedPump: SDL
+// also keeps time-driven duties there (keeping the screen saver off among them). A display
+// found quiet is not asked again for kQuietFor, less than any input's notice.
+constexpr std::chrono::milliseconds kLongestSkippedPump{250};
+constexpr std::chrono::milliseconds kQuietFor{2};
+
+bool NothingToPump() {
+    static std::chrono::steady_clock::time_point last_pump, last_quiet;
+    static void* display = nullptr;
+    static SDL_Window* display_window = nullptr;
+    const auto now = std::chrono::steady_clock::now();
+    bool quiet = false;
+    if (now - last_pump < kLongestSkippedPump && !g_windows.empty() &&
+        !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+        SDL_Window* w = g_windows.begin()->second.window;
+        if (w != display_window) {  // asked again only when that window changed
+            display = X11DisplayOf(w);
+            display_window = w;
+            last_quiet = {};
+        }
+        quiet = display && (now - last_quiet < kQuietFor || X11Quiet(display));
+    }
+    if (quiet) {
+        if (now - last_quiet >= kQuietFor) last_quiet = now;
+    } else {
+        last_pump = now;
+        last_quiet = {};
+    }
+    return quiet;
+}
+
 void Pump() {
     if (SDL_ThreadID() != g_video_thread) return;
+    if (NothingToPump()) return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
