@@ -90,6 +90,20 @@ void* CreateDynamic(ObjectTable* table) {
     return NodeRecord(node);
 }
 
+// The numbered records whose close routines are running (on this thread), innermost
+// first, each noting whether Objects_Create handed it out again meanwhile.
+struct PendingClose {
+    void* record;
+    bool recreated;
+    PendingClose* outer;
+};
+thread_local PendingClose* g_pending_closes = 0;
+
+void NoteHandedOut(void* record) {
+    for (PendingClose* p = g_pending_closes; p; p = p->outer)
+        if (p->record == record) p->recreated = true;
+}
+
 bool GrowSlots(ObjectTable* table, int32_t number) {
     // One growth step beyond the number, but never into the identifier range.
     int64_t wanted = (int64_t)number + table->growth_step;
@@ -131,10 +145,21 @@ void* Objects_Create(ObjectTable* table, int32_t number) {
     if (number < 0 || number >= OBJECT_DYNAMIC_FIRST) return 0;
     void* record = number < table->slot_count ? table->slots[number] : 0;
     if (record) {
-        if (table->close_routine) table->close_routine(number);
+        if (table->close_routine) {
+            // The close routine runs the caller's code, which may make this number again:
+            // the record (numbered records stay in their slots) then holds that object,
+            // which is not ours to wipe. A routine that only leaves its record as it was
+            // is told apart by whether the record was handed out meanwhile.
+            PendingClose pending = {record, false, g_pending_closes};
+            g_pending_closes = &pending;
+            table->close_routine(number);
+            g_pending_closes = pending.outer;
+            if (pending.recreated && *(const int32_t*)record != 0) return 0;
+        }
         // The close routine may leave parts of the record (a kind that does not free its
         // slot on close); the caller is promised an empty record.
         memset(record, 0, (SIZE_T)table->object_size);
+        NoteHandedOut(record);
         return record;
     }
     // The record first: once the slots have grown they cannot shrink back, and a failure

@@ -59,8 +59,9 @@ struct ObjectTable* Objects_NewTable(int32_t object_size, int32_t growth_step,
 
 // A zero-filled record for `number`, or for a new dynamic object with OBJECT_DYNAMIC.
 // Creating a number that already has a record runs the close routine on it first, then
-// returns the same record, zero-filled. 0 on failure (bad number, no memory); the table
-// is then unchanged.
+// returns the same record, zero-filled; when the close routine leaves the number live
+// (it made the number again), that object stays and the result is 0. 0 on failure (bad
+// number, no memory); the table is then unchanged.
 void* Objects_Create(struct ObjectTable* table, int32_t number);
 
 // The live record of a number or identifier, or 0.

@@ -153,6 +153,38 @@ TEST_F(ObjectTableTest, FreeAllClosesEveryObjectIncludingDynamicOnes) {
     EXPECT_EQ(Objects_FreeAll(silent), 0);
 }
 
+// A close routine that, closing number 4 the first time, makes it again with a handle of
+// its own: the kind's way of replacing an object from inside its close.
+int32_t g_recreated_handle;
+int32_t CloseAndRecreate(int32_t number) {
+    if (!Objects_Find(g_table, number)) return 0;
+    Objects_Free(g_table, number);
+    if (number == 4 && !g_recreated_handle) {
+        g_recreated_handle = 55;
+        auto* again = static_cast<Thing*>(Objects_Create(g_table, number));
+        if (again) again->handle = g_recreated_handle;
+    }
+    return 1;
+}
+
+TEST_F(ObjectTableTest, ACloseRoutineThatRecreatesTheNumberKeepsWhatItMade) {
+    g_table->close_routine = CloseAndRecreate;
+    g_recreated_handle = 0;
+    Thing* first = Make(4, 77);
+    ASSERT_NE(first, nullptr);
+    // The record now holds the object the close routine made: this creation does not wipe
+    // it, and says so by failing.
+    EXPECT_EQ(Objects_Create(g_table, 4), nullptr);
+    auto* live = static_cast<Thing*>(Objects_Find(g_table, 4));
+    ASSERT_NE(live, nullptr);
+    EXPECT_EQ(live->handle, 55);
+    // A record the close routine leaves free is handed out empty as before.
+    g_table->close_routine = CloseThing;
+    Thing* again = Make(4, 0);
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(again->handle, 0);
+}
+
 TEST_F(ObjectTableTest, BadTablesAndArgumentsFailCleanly) {
     EXPECT_EQ(Objects_NewTable(2, 16, nullptr), nullptr);
     EXPECT_EQ(Objects_NewTable(16, 0, nullptr), nullptr);
