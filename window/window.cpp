@@ -92,8 +92,15 @@ HWND Window_OpenWithParent(int32_t number, int32_t x, int32_t y, int32_t width, 
     HWND handle =
         CreateWindowExA(ex_style, class_name, title, style & ~kRuntimeFlags, x, y, outer_width,
                         outer_height, parent, nullptr, GetModuleHandleA(nullptr), nullptr);
-    // Records never move, and one whose handle is still 0 cannot be closed, so the record
-    // is the same after the creation messages.
+    // The creation messages run hooks, which may have opened this number themselves: a
+    // record whose handle is still 0 is not live, so nothing could close it, but an open
+    // of the same number reuses it. A record found live again belongs to that window,
+    // with the class and the number; this one's work is over. (A dynamic identifier is
+    // known to nobody yet, and its record, not live, cannot be freed.)
+    if (Objects_Find(WindowTable, number)) {
+        if (handle) DestroyWindow(handle);
+        return nullptr;
+    }
     if (!handle) {
         UnregisterClassA(class_name, GetModuleHandleA(nullptr));
         Objects_Free(WindowTable, number);

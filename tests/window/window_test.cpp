@@ -441,4 +441,39 @@ TEST_F(WindowSystemTest, WindowAndGadgetTablesGrowByTheirSteps) {
     Window_Close(20);
 }
 
+// A global hook that, at the first creation message of a window of number 6, opens number 6
+// itself: the number is taken while the first window is still being made.
+struct CreationOpener {
+    bool armed = false;
+    HWND interrupted = nullptr;
+    HWND opened = nullptr;
+} g_creation_opener;
+LRESULT OpenDuringCreation(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_NCCREATE && g_creation_opener.armed) {
+        g_creation_opener.armed = false;
+        g_creation_opener.interrupted = window;
+        g_creation_opener.opened = Window_Open(6, 0, 0, 60, 60, "inner", WINDOW_HIDDEN);
+    }
+    return LRESULT(RESULT_CONTINUE);
+}
+
+TEST_F(WindowSystemTest, ANumberOpenedByAHookDuringTheCreationKeepsItsWindow) {
+    g_creation_opener = {true, nullptr, nullptr};
+    Messages->global_hook = OpenDuringCreation;
+    HWND outer = Window_Open(6, 0, 0, 80, 80, "outer", WINDOW_HIDDEN);
+    Messages->global_hook = nullptr;
+    HWND inner = g_creation_opener.opened;
+    ASSERT_NE(inner, nullptr);
+    // The number belongs to the window the hook opened; the one whose creation it
+    // interrupted has lost it and is gone, not left without a number.
+    EXPECT_EQ(outer, nullptr);
+    EXPECT_EQ(Window_Handle(6), inner);
+    EXPECT_TRUE(IsWindow(inner));
+    EXPECT_EQ(GetPropA(inner, "QX_WindowID"), reinterpret_cast<HANDLE>(7));
+    EXPECT_FALSE(IsWindow(g_creation_opener.interrupted));
+    EXPECT_EQ(Window_Close(6), 1);
+    EXPECT_FALSE(IsWindow(inner));
+    EXPECT_FALSE(ClassExists("WindowClass_6"));
+}
+
 }  // namespace
