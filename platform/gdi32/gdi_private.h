@@ -197,6 +197,11 @@ void SetDcSurface(DC& dc, const Surface& s, const IRect* clip, int64_t ox, int64
 // two-colour DIB keeps every such colour visible against the background: the background
 // colour takes its nearest entry and any colour not in the table the other one.
 uint32_t SolidPixel(const DC& dc, COLORREF c);
+// A DIBINDEX colour's pixel value (true), or false for any other colour.
+bool DibIndexPixel(const Surface& s, COLORREF c, uint32_t* p);
+// A COLORREF as the RGB colour it stands for: PALETTEINDEX through the DC's logical
+// palette, PALETTERGB and plain RGB as they are.
+COLORREF ResolveColor(const DC& dc, COLORREF c);
 
 // Effective colours of the selected pen/brush (DC_PEN and DC_BRUSH take the DC's).
 bool PenVisible(const DC& dc);

@@ -507,7 +507,8 @@ COLORREF PutPixel(HDC hdc, int x, int y, COLORREF color) {
     int32_t sx, sy;
     DC* dc = PixelAt(hdc, x, y, &sx, &sy);
     if (!dc) return CLR_INVALID;
-    const uint32_t p = ColorToPixel(*dc->surf, color);
+    uint32_t p;
+    if (!DibIndexPixel(*dc->surf, color, &p)) p = ColorToPixel(*dc->surf, ResolveColor(*dc, color));
     WritePixel(*dc->surf, sx, sy, p);
     return PixelToColor(*dc->surf, p);
 }

@@ -72,24 +72,43 @@ uint32_t ColorToPixel(const Surface& s, COLORREF c) {
         case Fmt::Pal1:
         case Fmt::Pal4:
         case Fmt::Pal8:
-            // PALETTEINDEX colours name an entry directly.
-            if ((c >> 24) == 1) return (c & 0xFFFF) & PixelMask(s);
             if (s.colors.empty()) return 0;
             return Nearest(s.colors, r, g, b);
     }
     return 0;
 }
 
+bool DibIndexPixel(const Surface& s, COLORREF c, uint32_t* p) {
+    if ((c >> 16) != 0x10FF) return false;
+    // An index names a pixel value of a palette surface; a colour surface has none.
+    *p = BitsOf(s.fmt) <= 8 ? (c & 0xFFFF) & PixelMask(s) : 0;
+    return true;
+}
+
+COLORREF ResolveColor(const DC& dc, COLORREF c) {
+    if (!((c >> 24) & 1)) return c & 0xFFFFFF;
+    // PALETTEINDEX: an entry of the DC's logical palette (the first past its end).
+    const Palette* pal = GetAs<Palette>(dc.palette, Kind::Palette);
+    if (!pal || pal->entries.empty()) return 0;
+    size_t i = c & 0xFFFF;
+    if (i >= pal->entries.size()) i = 0;
+    const PALETTEENTRY& e = pal->entries[i];
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
 uint32_t SolidPixel(const DC& dc, COLORREF c) {
     const Surface& s = *dc.surf;
+    uint32_t index;
+    if (DibIndexPixel(s, c, &index)) return index;
+    c = ResolveColor(dc, c);
     if (s.fmt != Fmt::Pal1 || s.colors.size() != 2) return ColorToPixel(s, c);
     const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
     for (uint32_t i = 0; i < 2; ++i)
         if (s.colors[i].rgbRed == r && s.colors[i].rgbGreen == g && s.colors[i].rgbBlue == b)
             return i;
-    const COLORREF bk = dc.bk_color;
+    const COLORREF bk = ResolveColor(dc, dc.bk_color);
     const uint32_t bk_pixel = Nearest(s.colors, GetRValue(bk), GetGValue(bk), GetBValue(bk));
-    return (c & 0xFFFFFF) == (bk & 0xFFFFFF) ? bk_pixel : 1 - bk_pixel;
+    return c == bk ? bk_pixel : 1 - bk_pixel;
 }
 
 COLORREF PixelToColor(const Surface& s, uint32_t p) {

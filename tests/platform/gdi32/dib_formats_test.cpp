@@ -299,6 +299,56 @@ TEST(GdiMonoDib, SolidColoursOtherThanTheBackgroundStayVisible) {
     }
 }
 
+// ---- PALETTEINDEX and DIBINDEX ------------------------------------------------------------
+
+TEST(GdiColours, PaletteIndexUsesTheSelectedPaletteAndDibIndexNamesAPixelValue) {
+    struct Case {
+        const Format* format;
+        uint32_t teal;       // RGB(0, 0x80, 0x80), entry 2 of the logical palette, as stored
+        COLORREF dib_index;  // DIBINDEX(n) of an entry of the table
+        uint32_t stored;     // as stored
+    };
+    const Case cases[] = {
+        {&kRgb32, 0x008080, 0x10FF0005, 0}, {&kBits32, 0x008080, 0x10FF0005, 0},
+        {&kRgb24, 0x008080, 0x10FF0005, 0}, {&kRgb555, 0x0210, 0x10FF0005, 0},
+        {&kRgb565, 0x0410, 0x10FF0005, 0},  {&kPal8, 6, 0x10FF0005, 5},
+        {&kGrey8, 0x55, 0x10FF00A5, 0xA5},  {&kPal4, 6, 0x10FF0005, 5},
+        {&kGrey4, 5, 0x10FF000B, 0xB},      {&kMono, 0, 0x10FF0001, 1},
+    };
+    struct {
+        WORD version, count;
+        PALETTEENTRY entries[4];
+    } log{0x300, 4, {{0xFF, 0, 0, 0}, {0, 0xFF, 0, 0}, {0, 0x80, 0x80, 0}, {0xFF, 0xFF, 0, 0}}};
+    HPALETTE pal = CreatePalette(reinterpret_cast<LOGPALETTE*>(&log));
+    ASSERT_NE(pal, nullptr);
+    const COLORREF palette_index_2 = 0x01000002;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format->name);
+        Dib dib(*c.format, 8, 1);
+        ASSERT_NE(dib.bmp, nullptr);
+        dib.Fill(1);
+        HGDIOBJ old_pal = SelectPalette(dib.dc, pal, FALSE);
+        RECT r{0, 0, 2, 1};
+        HBRUSH by_entry = CreateSolidBrush(palette_index_2);
+        EXPECT_TRUE(FillRect(dib.dc, &r, by_entry));
+        DeleteObject(by_entry);
+        // Any top byte with bit 0 set names an entry.
+        SetPixelV(dib.dc, 2, 0, 0x03000002);
+        r = RECT{3, 0, 5, 1};
+        HBRUSH by_value = CreateSolidBrush(c.dib_index);
+        EXPECT_TRUE(FillRect(dib.dc, &r, by_value));
+        DeleteObject(by_value);
+        SetPixelV(dib.dc, 5, 0, c.dib_index);
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dib.Get(x, 0), c.teal) << "x " << x;
+        for (int x = 3; x < 6; ++x)
+            EXPECT_EQ(dib.Get(x, 0), c.stored) << "x " << x;
+        EXPECT_EQ(dib.Get(6, 0), 1u);
+        SelectPalette(dib.dc, static_cast<HPALETTE>(old_pal), FALSE);
+    }
+    DeleteObject(pal);
+}
+
 // ---- AlphaBlend ----------------------------------------------------------------------------
 
 TEST(GdiAlpha, SourcesWithoutAlphaAreOpaqueOntoAnAlphaByte) {
