@@ -18,8 +18,8 @@ constexpr int32_t kNestingCapacity = 10;
 
 void InitGadgetList(void* record) {
     auto* state = static_cast<GadgetListState*>(record);
-    state->nesting_capacity = kNestingCapacity;
     state->nesting = static_cast<HWND*>(Runtime_Alloc(kNestingCapacity * sizeof(HWND), TRUE));
+    state->nesting_capacity = state->nesting ? kNestingCapacity : 0;
     state->cleared = 0;
     state->font = GadgetFont;
 }
@@ -80,7 +80,8 @@ HWND GadgetList_Use(HWND window) {
         if (!GadgetList->nesting) {
             GadgetList->nesting =
                 static_cast<HWND*>(Runtime_Alloc(kNestingCapacity * sizeof(HWND), TRUE));
-            GadgetList->nesting_capacity = kNestingCapacity;
+            // Without memory the container has no array, and no room in one.
+            GadgetList->nesting_capacity = GadgetList->nesting ? kNestingCapacity : 0;
         }
         GadgetList->nesting_depth = 0;
         GadgetList->container = window;

@@ -1,5 +1,6 @@
 // Windows under the host: centring against a display of a chosen size.
 #include <zorvane_test/host.h>
+#include <zorvane_test/kernel32.h>
 
 #include "window_fixture.h"
 
@@ -34,3 +35,30 @@ TEST_F(WindowSystemTest, CentringClampsToTheScreenAndTheParentEdge) {
 }  // namespace
 
 namespace {}  // namespace
+
+namespace {
+
+// A container made while memory has run out gets no nesting array; it must not claim room
+// in the array it does not have.
+TEST_F(WindowSystemTest, AContainerWithoutMemoryHasNoNestingCapacity) {
+    HWND first = Window_Open(1, 0, 0, 100, 100, "", WINDOW_HIDDEN);
+    ASSERT_NE(first, nullptr);
+    HWND plain = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    ASSERT_NE(plain, nullptr);
+    zv_test::Kernel32Reset reset;
+    zv_test::FailAllocationsAfter(0, RuntimeHeap);
+    EXPECT_EQ(GadgetList_Use(plain), first);
+    zv_test::ClearAllocationFailures();
+    EXPECT_EQ(GadgetList->container, plain);
+    EXPECT_EQ(GadgetList->nesting, nullptr);
+    EXPECT_EQ(GadgetList->nesting_capacity, 0);
+    EXPECT_EQ(GadgetList->nesting_depth, 0);
+    // The first window's state comes back whole when it is used again.
+    GadgetList_Use(first);
+    EXPECT_NE(GadgetList->nesting, nullptr);
+    EXPECT_EQ(GadgetList->nesting_capacity, 10);
+    DestroyWindow(plain);
+}
+
+}  // namespace
