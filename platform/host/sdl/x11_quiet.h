@@ -12,6 +12,8 @@ void* X11DisplayOf(SDL_Window* window);
 
 // True when the display has no event queued inside Xlib and nothing waiting on its
 // connection: one poll() at most, where a pump costs several reads that find nothing.
+// Events read off the connection while Xlib waited for a reply (the round trip of every
+// present on the window surface) are in Xlib's queue by then, so they are counted.
 // Requests still in Xlib's buffer stay there until SDL next flushes (every present does).
 bool X11Quiet(void* display);
 
