@@ -83,6 +83,11 @@ ScreenTarget* NewTarget() {
 struct DrawingContext* Screen_DrawingTarget(void) {
     IDirect3DSurface9* surface = Screen.back_buffer;
     if (!surface) return nullptr;
+    // One drawing context at a time: a new one would replace the current one, which then
+    // could never be ended (its objects, device context and surface reference lost). The
+    // back buffer's device context refuses this already while the bracket holds it; a
+    // bracket left open across a new screen does not hold the new back buffer's.
+    if (Drawing_Current) return nullptr;
     HDC hdc = nullptr;
     if (surface->GetDC(&hdc) != D3D_OK) return nullptr;
     ScreenTarget* target = NewTarget();

@@ -77,7 +77,8 @@ void Screen_SizeChild(void);
 
 // ---- Drawing target (drawing_target.cpp) -------------------------------------------------
 // The back buffer as a drawing target (a DrawingContext holding its device context), or 0
-// when no screen is open, no device context could be had or no context allocated.
+// when no screen is open, a drawing bracket is open already, no device context could be
+// had or no context allocated.
 struct DrawingContext* Screen_DrawingTarget(void);
 
 // ---- Flip (flip.cpp) ------------------------------------------------------------------------

@@ -1,4 +1,6 @@
 // The back buffer as a drawing target, and its release.
+#include <zorvane_test/gdi32.h>
+
 #include "screen_fixture.h"
 
 namespace {
@@ -120,6 +122,39 @@ TEST_F(ScreenTest, TheScreenClosedInsideADrawingBracket) {
             EXPECT_EQ(zv_test::LiveD3D9Objects(), objects) << "the closed device went";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A bracket left open across a new screen: the new back buffer's device context is free,
+// but one drawing context exists at a time, so no second target is handed out while the
+// first is current; the first bracket ends as usual and takes everything with it.
+TEST_F(ScreenTest, NoSecondDrawingTargetWhileABracketIsOpen) {
+    Start();
+    const int objects = zv_test::LiveD3D9Objects();
+    const size_t gdi_objects = zv_test::LiveGdiObjectCount();
+    zv_test::HeapStats before{};
+    ASSERT_TRUE(zv_test::GetHeapStats(RuntimeHeap, &before));
+    ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 64, 48, 0, 0, 0), 1);
+    struct DrawingContext* first = Screen_DrawingTarget();
+    ASSERT_NE(Draw_Begin(first), nullptr);
+    Draw_Box(0, 0, 8, 8, 0xFF0000);
+    ASSERT_EQ(Screen_OpenWindowed(parent_, 0, 0, 32, 24, 0, 0, 0), 1);
+    EXPECT_EQ(Screen_DrawingTarget(), nullptr);
+    EXPECT_EQ(Drawing_Current, first);
+    Draw_End();
+    EXPECT_EQ(Drawing_Current, nullptr);
+    // With the bracket over, the new screen is a drawing target like any other.
+    ASSERT_NE(Draw_Begin(Screen_DrawingTarget()), nullptr);
+    Draw_End();
+    Screen_Close();
+    zv_test::HeapStats after{};
+    ASSERT_TRUE(zv_test::GetHeapStats(RuntimeHeap, &after));
+    EXPECT_EQ(after.blocks, before.blocks);
+    EXPECT_EQ(zv_test::LiveD3D9Objects(), objects);
+    EXPECT_EQ(zv_test::LiveGdiObjectCount(), gdi_objects);
 }
 
 }  // namespace
