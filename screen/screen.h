@@ -69,7 +69,9 @@ struct ObjectTable* Screen_Init(void);
 // Opens a width x height screen at (left, top) of `parent`'s client area, replacing any
 // open screen. With auto_size the child window follows the parent's client area, keeping
 // right_margin and bottom_margin free. 1 on success, 0 on failure (every sprite is then
-// freed; a child window already made stays, and screen_open stays 0).
+// freed; a child window already made stays, and screen_open stays 0). The messages of the
+// opening may run the caller's code; a screen it opens meanwhile replaces this one, which
+// then gives 0 and leaves that screen as it is.
 int32_t Screen_OpenWindowed(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height,
                             int32_t auto_size, int32_t right_margin, int32_t bottom_margin);
 // Gives the child window the parent's client size less the margins, when auto_size is set.

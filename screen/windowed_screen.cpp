@@ -82,6 +82,11 @@ int32_t Fail() {
     return 0;
 }
 
+// Counts the opens begun. Closing the old screen and making the child window send
+// messages, whose handlers may open a screen themselves: an open that finds the count moved
+// on was replaced, and that screen is not its to touch.
+uint32_t g_opens_begun = 0;
+
 }  // namespace
 
 void Screen_SizeChild(void) {
@@ -96,7 +101,10 @@ void Screen_SizeChild(void) {
 
 int32_t Screen_OpenWindowed(HWND parent, int32_t left, int32_t top, int32_t width, int32_t height,
                             int32_t auto_size, int32_t right_margin, int32_t bottom_margin) {
+    const uint32_t this_open = ++g_opens_begun;
+    auto replaced = [this_open] { return g_opens_begun != this_open; };
     Screen_Close();
+    if (replaced()) return 0;
     // A screen with no pixels would show nothing: that is a failure, not an open screen.
     if (!parent || width <= 0 || height <= 0) return Fail();
     // Without a started library there is no Direct3D object to make a device with.
@@ -114,11 +122,21 @@ int32_t Screen_OpenWindowed(HWND parent, int32_t left, int32_t top, int32_t widt
     Screen.screen_height = Screen.target_height = height;
     Screen.depth = 0;
 
-    Screen.child_window =
-        CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, left, top, width, height, parent,
-                        nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND child = CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, left, top, width, height,
+                                 parent, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (replaced()) {
+        if (child) DestroyWindow(child);
+        return 0;
+    }
+    Screen.child_window = child;
     if (!Screen.child_window) return Fail();
     Screen_SizeChild();
+    if (replaced()) {
+        // A replacing open that failed early may have left this child in the state.
+        if (Screen.child_window == child) Screen.child_window = nullptr;
+        DestroyWindow(child);
+        return 0;
+    }
     Screen.child_old_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
         Screen.child_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ChildHook)));
 
