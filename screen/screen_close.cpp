@@ -15,10 +15,14 @@ void Screen_Close(void) {
     Screen.target_width = Screen.target_height = 0;
     Screen.depth = 0;
     Screen.windowed = 0;
-    DestroyWindow(Screen.child_window);
+    // Destroying the child sends messages whose handlers may open a screen: this one is
+    // closed, and forgotten, before they run, and what they open is left alone.
+    HWND child = Screen.child_window;
+    HWND parent = Screen.parent_window;
     Screen.child_window = nullptr;
-    InvalidateRect(Screen.parent_window, nullptr, TRUE);
     Screen.screen_open = 0;
+    DestroyWindow(child);
+    InvalidateRect(parent, nullptr, TRUE);
 }
 
 void Screen_End(void) {}
