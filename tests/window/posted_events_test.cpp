@@ -165,7 +165,8 @@ TEST_F(WindowSystemTest, ClosingWindowsReleasesTheCallbackNodesOfTheirBindings) 
     cycle();
     Drain();
     size_t blocks = HeapBlocks(RuntimeHeap);
-    for (int i = 0; i < 200; ++i) {
+    // A few cycles show a node kept per cycle; a window costs seconds under Wine.
+    for (int i = 0; i < 4; ++i) {
         cycle();
         Drain();
     }

@@ -61,12 +61,11 @@ TEST(GdiDib, SizesWhoseByteCountOverflowsAreRefused) {
     for (int bits : {1, 24, 32}) {
         SCOPED_TRACE(bits);
         for (BITMAPINFO bi : {Info(kMax, kMax, bits), Info(kMax, -kMax, bits)}) {
+            // Which last error a refused section sets, if any, is not documented.
             void* p = reinterpret_cast<void*>(1);
-            SetLastError(0xdeadbeef);
             HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
             EXPECT_EQ(b, nullptr);
             EXPECT_EQ(p, nullptr);
-            EXPECT_NE(GetLastError(), 0xdeadbeefu);
             if (b) DeleteObject(b);
         }
         SetLastError(0xdeadbeef);

@@ -24,4 +24,14 @@ TEST(Clock, AnInstalledSourceDrivesTickCountAndSleep) {
     EXPECT_GE(GetTickCount() - t0, 19u);
 }
 
+// Windows faults on a null pointer here; the platform refuses it instead.
+TEST(PerformanceCounter, NullPointersAreRefused) {
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOACCESS));
+    SetLastError(0xdeadbeef);
+    EXPECT_FALSE(QueryPerformanceFrequency(nullptr));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOACCESS));
+}
+
 }  // namespace

@@ -39,7 +39,7 @@ TEST(Process, IdentifiersAreStableAndDifferPerThread) {
 }
 
 // The counter is steady, counts at the stated frequency, and agrees with Sleep.
-TEST(PerformanceCounter, CountsAtItsFrequencyAndRefusesNullPointers) {
+TEST(PerformanceCounter, CountsAtItsFrequency) {
     LARGE_INTEGER frequency, before, after;
     ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
     EXPECT_GE(frequency.QuadPart, 1000);  // at least a millisecond's resolution
@@ -49,12 +49,6 @@ TEST(PerformanceCounter, CountsAtItsFrequencyAndRefusesNullPointers) {
     LONGLONG elapsed_us = (after.QuadPart - before.QuadPart) * 1000000 / frequency.QuadPart;
     EXPECT_GE(elapsed_us, 19000);
     EXPECT_LT(elapsed_us, 5000000);
-    SetLastError(0xdeadbeef);
-    EXPECT_FALSE(QueryPerformanceCounter(nullptr));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOACCESS));
-    SetLastError(0xdeadbeef);
-    EXPECT_FALSE(QueryPerformanceFrequency(nullptr));
-    EXPECT_EQ(GetLastError(), DWORD(ERROR_NOACCESS));
 }
 
 TEST(ProcessDeathTest, ExitProcessEndsWithTheCode) {

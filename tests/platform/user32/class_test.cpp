@@ -1,6 +1,9 @@
 // Window classes and the atoms they share with registered messages.
-#include <gtest/gtest.h>
 #include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -89,8 +92,16 @@ TEST(Classes, ExtraWindowBytesHoldLongsWithinTheirSize) {
     EXPECT_EQ(SetWindowLongA(hwnd, 4, 0x12345678), 0);
     EXPECT_EQ(SetWindowLongA(hwnd, 4, 7), 0x12345678);
     EXPECT_EQ(GetWindowLongA(hwnd, 4), 7);
-    // A LONG that would reach past the extra bytes, and pointer-sized values, are refused.
-    for (int index : {5, 8, GWLP_WNDPROC}) {
+    // A LONG that would reach past the extra bytes is refused, and so is a pointer-sized
+    // value where a pointer does not fit in a LONG. Where it does (32-bit Windows), the
+    // procedure's index, GWL_WNDPROC, is a LONG index like the others.
+    std::vector<int> refused = {5, 8};
+    if (sizeof(LONG_PTR) > sizeof(LONG))
+        refused.push_back(GWLP_WNDPROC);
+    else
+        EXPECT_EQ(LONG_PTR(GetWindowLongA(hwnd, GWLP_WNDPROC)),
+                  GetWindowLongPtrA(hwnd, GWLP_WNDPROC));
+    for (int index : refused) {
         SetLastError(0xdeadbeef);
         EXPECT_EQ(SetWindowLongA(hwnd, index, 1), 0) << index;
         EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_INDEX)) << index;
