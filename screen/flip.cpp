@@ -31,16 +31,19 @@ void WaitOneRetrace() {
     Sleep(wait ? wait : 1);
 }
 
-// Called after each present that succeeded. A present that came back well within one
-// refresh period of the previous one did not wait for a retrace, and the flip waits for
-// the rest of the period itself. "Well within": a present that did wait may still come
-// back a little early, when the one before it was seen late (the thread woke late after
-// its retrace); waiting then would miss the next retrace. So, until the flip has had to
-// wait, it waits only for a present a quarter of a period early or more. Once it waits,
-// the periods follow a grid, so that the rate holds on average although Sleep counts whole
-// milliseconds, and each flip waits whatever it is early by; a present that is not early
-// (the display's vsync is back, or the frame took longer than a period) ends that.
-void KeepPace() {
+// Called after each present that succeeded, with the performance counter just before it.
+// A present that came back well within one refresh period of the previous one did not
+// wait for a retrace, and the flip waits for the rest of the period itself.
+// - "Well within": a present that did wait may still come back a little early, when the
+//   one before it was seen late (its thread woke late after the retrace); waiting then
+//   would miss the next retrace. So, until the flip has had to wait, it waits only for a
+//   present a quarter of a period early or more.
+// - Once it waits, the periods follow a grid, so that the rate holds on average although
+//   Sleep counts whole milliseconds, and each flip waits whatever it is early by.
+// - A present that is not early (the frame took longer than a period), or that itself
+//   blocked for a quarter of a period or more (the display's vsync holds it back again),
+//   ends that: the display keeps the pace, and the flip adds nothing to it.
+void KeepPace(LONGLONG started) {
     LARGE_INTEGER now, frequency;
     if (!QueryPerformanceCounter(&now) || !QueryPerformanceFrequency(&frequency) ||
         frequency.QuadPart <= 0)
@@ -50,7 +53,8 @@ void KeepPace() {
     LONGLONG millisecond = frequency.QuadPart / LONGLONG(kTicksPerSecond);
     LONGLONG early = Screen.last_present + period - now.QuadPart;
     LONGLONG least = Screen.pacing ? millisecond : period / 4;
-    if (Screen.last_present && early >= least && early >= millisecond) {
+    bool blocked = now.QuadPart - started >= period / 4;
+    if (Screen.last_present && !blocked && early >= least && early >= millisecond) {
         // Whole milliseconds, rounded down: never past the period's end.
         Sleep(DWORD(early / millisecond));
         Screen.last_present += period;
@@ -88,9 +92,11 @@ bool Present() {
     RECT source = {0, 0, Screen.target_width, Screen.target_height};
     RECT dest;
     GetClientRect(Screen.child_window, &dest);
+    LARGE_INTEGER started;
+    if (!QueryPerformanceCounter(&started)) started.QuadPart = 0;
     HRESULT hr = Screen.device->Present(&source, &dest, nullptr, nullptr);
     Screen.device_ok = hr == D3D_OK ? 1 : 0;
-    if (Screen.device_ok) KeepPace();
+    if (Screen.device_ok) KeepPace(started.QuadPart);
     return Screen.device_ok;
 }
 

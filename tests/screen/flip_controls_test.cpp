@@ -70,6 +70,15 @@ TEST_F(ScreenTest, WhereThePresentWaitsTheFlipAddsNoWaitOfItsOwn) {
     uint64_t late = zv_test::VirtualClockUs();
     EXPECT_EQ(Screen_Flip(), 1);
     EXPECT_EQ(zv_test::VirtualClockUs() - late, 1000000u / 60);
+    // Nor when the flip was pacing the loop itself (the retrace wait was off for a while)
+    // on a grid of its own, out of step with the display's: a present that waits for the
+    // retrace again ends that at once.
+    Screen.pacing = 1;
+    Screen.last_present = zv_test::VirtualClockUs() + 3000;
+    uint64_t again = zv_test::VirtualClockUs();
+    EXPECT_EQ(Screen_Flip(), 1);
+    EXPECT_EQ(Screen_Flip(), 1);
+    EXPECT_EQ(zv_test::VirtualClockUs() - again, 2 * (1000000u / 60));
     // A frame that took longer than a period is presented on the next retrace, with no
     // wait added either.
     zv_test::AdvanceVirtualClock(20);
