@@ -228,7 +228,13 @@ HDC WINAPI BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {
 }
 
 BOOL WINAPI EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-    if (!GetWindowChecked(hwnd)) return FALSE;
+    if (!GetWindowChecked(hwnd)) {
+        // A window destroyed during its own paint (by its WM_ERASEBKGND, say) gives back
+        // the paint's device context all the same, as destroying it does on Windows:
+        // ReleaseDC takes only the DC that BeginPaint handed out for this handle.
+        if (ps && ps->hdc) ReleaseDC(hwnd, ps->hdc);
+        return FALSE;
+    }
     if (!ps) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     if (ps->hdc) ReleaseDC(hwnd, ps->hdc);
     PresentTop(TopLevelOf(hwnd));

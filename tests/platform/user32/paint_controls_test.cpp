@@ -1,6 +1,7 @@
 // Painting as the host sees it: window pixels reaching the native window's frame.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <zorvane_test/gdi32.h>
 #include <zorvane_test/host.h>
 
 #include "message_log.h"
@@ -56,6 +57,50 @@ TEST(Paint, ChildDrawsIntoItsTopLevelPixelsWithinItsOwnArea) {
     EXPECT_NE(at(20, 19), 0xFF0000u);
     EXPECT_NE(at(10, 20), 0xFF0000u);
     DestroyWindow(top);
+}
+
+}  // namespace
+
+namespace {
+
+// A window that destroys itself while its background is erased, inside its BeginPaint:
+// the paint's device context still goes back at EndPaint.
+bool g_destroy_on_erase = false;
+bool g_destroyed_while_erasing = false;
+LRESULT CALLBACK DestroyedWhileErasing(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_ERASEBKGND && g_destroy_on_erase) {
+        g_destroy_on_erase = false;
+        g_destroyed_while_erasing = DestroyWindow(hwnd) != 0;
+        return 1;
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProcA(hwnd, message, wparam, lparam);
+}
+
+TEST(Paint, AWindowDestroyedDuringItsPaintGivesItsDeviceContextBack) {
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DestroyedWhileErasing;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "DestroyedWhileErasing";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    HWND hwnd = CreateWindowExA(0, "DestroyedWhileErasing", "", WS_CAPTION | WS_SYSMENU, 0, 0, 120,
+                                60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    Drain();
+    const size_t dcs = zv_test::LiveDcCount();
+    g_destroy_on_erase = true;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    UpdateWindow(hwnd);
+    ASSERT_TRUE(g_destroyed_while_erasing);
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(zv_test::LiveDcCount(), dcs);
+    UnregisterClassA("DestroyedWhileErasing", GetModuleHandleA(nullptr));
 }
 
 }  // namespace
