@@ -188,8 +188,11 @@ void BindingRunsOperations() {
     Reenter();
 }
 
-LRESULT HookRunsOperations(HWND, UINT, WPARAM, LPARAM) {
+LRESULT HookRunsOperations(HWND window, UINT message, WPARAM, LPARAM) {
     if (g_shutting_down) return LRESULT(RESULT_CONTINUE);
+    if (g_trace)
+        fprintf(stderr, "%*s(hook: window %p, message 0x%x)\n", 2 * g_depth, "",
+                static_cast<void*>(window), message);
     Reenter();
     if (g_shutting_down || g_budget <= 0) return LRESULT(RESULT_CONTINUE);
     switch (g_in->ConsumeIntegralInRange(0, 7)) {
@@ -229,7 +232,9 @@ void OpWindowOpen() {
 }
 
 void OpWindowClose() {
-    Window_Close(g_in->ConsumeIntegralInRange(0, 5) == 0 ? OBJECT_DYNAMIC : WindowNumber());
+    int32_t number = g_in->ConsumeIntegralInRange(0, 5) == 0 ? OBJECT_DYNAMIC : WindowNumber();
+    if (g_trace) fprintf(stderr, "%*s  (number %d)\n", 2 * g_depth, "", number);
+    Window_Close(number);
 }
 
 void OpWindowHook() {
