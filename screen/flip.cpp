@@ -39,7 +39,9 @@ void WaitOneRetrace() {
 //   would miss the next retrace. So, until the flip has had to wait, it waits only for a
 //   present a quarter of a period early or more.
 // - Once it waits, the periods follow a grid, so that the rate holds on average although
-//   Sleep counts whole milliseconds, and each flip waits whatever it is early by.
+//   Sleep counts whole milliseconds, and each flip waits whatever it is early by. A sleep
+//   that overruns its period by more than a millisecond moves the grid, rather than
+//   letting the next frames come early to make up for it.
 // - A present that is not early (the frame took longer than a period), or that itself
 //   blocked for a quarter of a period or more (the display's vsync holds it back again),
 //   ends that: the display keeps the pace, and the flip adds nothing to it.
@@ -57,7 +59,12 @@ void KeepPace(LONGLONG started) {
     if (Screen.last_present && !blocked && early >= least && early >= millisecond) {
         // Whole milliseconds, rounded down: never past the period's end.
         Sleep(DWORD(early / millisecond));
-        Screen.last_present += period;
+        // A sleep that overran (a busy machine) starts the grid again where it ended, so
+        // that the frames after it do not hurry to catch up.
+        LONGLONG due = Screen.last_present + period;
+        LARGE_INTEGER woke;
+        bool overran = QueryPerformanceCounter(&woke) && woke.QuadPart - due > millisecond;
+        Screen.last_present = overran ? woke.QuadPart : due;
         Screen.pacing = 1;
         return;
     }
