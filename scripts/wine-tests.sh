@@ -32,7 +32,7 @@ run_build() {
       /v Debugger /t REG_SZ /d '' /f >/dev/null 2>&1
     echo "wine-tests: prefix $prefix made in $((SECONDS - started)) s"
   fi
-  local passed=0 failed=0 broken=0
+  local passed=0 failed=0 skipped=0 broken=0
   for exe in "${programs[@]}"; do
     local name log
     name=$(basename "$exe" .exe)
@@ -41,20 +41,27 @@ run_build() {
     # The test data lies beside the sources, reached through Wine's Z: drive.
     (cd "$build" && "${lock[@]}" timeout 900 "$wine" "$PWD/${exe#"$build"/}" \
        --gtest_filter="$filter" --gtest_color=no) >"$log" 2>&1 || rc=$?
-    local p f
+    local p f k
     p=$(grep -c '^\[       OK \]' "$log" || true)
     f=$(grep -c '^\[  FAILED  \] .*(' "$log" || true)
+    # The program's tests that the list names: skipped.
+    k=0
+    [ -z "$skips" ] || k=$(cd "$build" && "${lock[@]}" timeout 300 "$wine" "$PWD/${exe#"$build"/}" \
+      --gtest_list_tests --gtest_filter="$skips" 2>/dev/null | { grep -c '^  ' || true; })
     passed=$((passed + p))
     failed=$((failed + f))
+    skipped=$((skipped + k))
     if ((rc != 0 && f == 0)); then
       broken=$((broken + 1))
       echo "wine$bits: $name ended with code $rc before finishing; its last lines:"
       tail -n 20 "$log" | sed 's/^/    /'
     fi
-    printf 'wine%s: %-26s %4d passed, %d failed (%d s)\n' "$bits" "$name" "$p" "$f" $((SECONDS - t0))
+    printf 'wine%s: %-26s %4d passed, %d failed, %d skipped (%d s)\n' "$bits" "$name" "$p" "$f" "$k" \
+      $((SECONDS - t0))
     ((f == 0)) || grep -E '^\[  FAILED  \] .*\(' "$log" | sed 's/^/    /'
   done
-  echo "wine$bits: $passed passed, $failed failed in $((SECONDS - started)) s"
+  echo "wine$bits: $passed passed, $failed failed, $skipped skipped (listed in tests/wine-skips.txt)"
+  echo "wine$bits: $((SECONDS - started)) s"
   ((failed == 0 && broken == 0))
 }
 
