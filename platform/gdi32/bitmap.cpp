@@ -63,23 +63,31 @@ bool FormatOf(int bits, DWORD compression, const DWORD* masks, Fmt* fmt) {
             *fmt = Fmt::Rgb24;
             return compression == BI_RGB;
         case 16:
-            if (compression == BI_RGB ||
-                (masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F)) {
-                *fmt = Fmt::Rgb555;
-                return compression == BI_RGB || compression == BI_BITFIELDS;
-            }
-            if (compression == BI_BITFIELDS && masks[0] == 0xF800 && masks[1] == 0x7E0 &&
-                masks[2] == 0x1F) {
-                *fmt = Fmt::Rgb565;
-                return true;
-            }
-            return false;
         case 32:
-            *fmt = Fmt::Rgb32;
-            return compression == BI_RGB || (compression == BI_BITFIELDS && masks[0] == 0xFF0000 &&
-                                             masks[1] == 0xFF00 && masks[2] == 0xFF);
+            break;
+        default:
+            return false;
     }
-    return false;
+    if (compression == BI_RGB) {
+        *fmt = bits == 16 ? Fmt::Rgb555 : Fmt::Rgb32;
+        return true;
+    }
+    if (compression != BI_BITFIELDS) return false;
+    // Any masks that are each one run of bits, apart from one another, make a format;
+    // the common ones keep their own.
+    for (int i = 0; i < 3; ++i)
+        if (!FieldMaskUsable(masks[i], bits)) return false;
+    if ((masks[0] & masks[1]) || (masks[0] & masks[2]) || (masks[1] & masks[2])) return false;
+    auto is = [&](DWORD r, DWORD g, DWORD b) {
+        return masks[0] == r && masks[1] == g && masks[2] == b;
+    };
+    if (bits == 16)
+        *fmt = is(0x7C00, 0x3E0, 0x1F)   ? Fmt::Rgb555
+               : is(0xF800, 0x7E0, 0x1F) ? Fmt::Rgb565
+                                         : Fmt::Field16;
+    else
+        *fmt = is(0xFF0000, 0xFF00, 0xFF) ? Fmt::Rgb32 : Fmt::Field32;
+    return true;
 }
 
 // Reads a BITMAPINFO: format, size, colour table. false for what we cannot draw.
@@ -107,6 +115,7 @@ bool ParseInfo(const BITMAPINFO* info, UINT usage, DC* palette_dc, Surface* s, D
     int64_t height = h.biHeight < 0 ? -int64_t(h.biHeight) : h.biHeight;
     if (!FitsBitmapLimit(DibStride(h.biWidth, h.biBitCount), height)) return false;
     s->fmt = fmt;
+    memcpy(s->masks, masks, sizeof masks);
     s->width = h.biWidth;
     s->height = int32_t(height);
     s->colors.clear();
@@ -171,7 +180,7 @@ struct Converter {
 
     Converter(const Surface& s, const Surface& d, COLORREF dst_text, COLORREF dst_bk, COLORREF sbk)
         : src(s), dst(d), src_bk(sbk) {
-        identity = s.fmt == d.fmt &&
+        identity = s.SameFormat(d) &&
                    (BitsOf(s.fmt) > 8 || s.fmt == Fmt::Mono || SameColors(s.colors, d.colors));
         if (s.fmt == Fmt::Mono && d.fmt != Fmt::Mono) {
             mono0 = ColorToPixel(d, dst_text);
@@ -336,7 +345,8 @@ void Blt(DC& dst, const Surface* src_in, COLORREF src_bk, BltArgs a) {
     }
 }
 
-HBITMAP NewBitmap(Fmt fmt, int64_t w, int64_t h, std::vector<RGBQUAD> colors) {
+HBITMAP NewBitmap(Fmt fmt, int64_t w, int64_t h, std::vector<RGBQUAD> colors,
+                  const DWORD* masks = nullptr) {
     int bits = BitsOf(fmt);
     size_t stride = DibStride(w, bits);
     if (!FitsBitmapLimit(stride, h)) return Fail(ERROR_NOT_ENOUGH_MEMORY, HBITMAP(nullptr));
@@ -348,6 +358,7 @@ HBITMAP NewBitmap(Fmt fmt, int64_t w, int64_t h, std::vector<RGBQUAD> colors) {
     b->surf.bits = b->storage.get();
     b->surf.stride = ptrdiff_t(stride);
     b->surf.colors = std::move(colors);
+    if (masks) memcpy(b->surf.masks, masks, sizeof b->surf.masks);
     b->width_bytes = LONG(((w * bits + 15) / 16) * 2);
     return static_cast<HBITMAP>(AddObject(std::move(b)));
 }
@@ -385,7 +396,7 @@ HBITMAP WINAPI CreateCompatibleBitmap(HDC hdc, int width, int height) {
         Fmt fmt = FormatOfDc(*dc);
         std::vector<RGBQUAD> colors;
         if (BitsOf(fmt) <= 8 && fmt != Fmt::Mono) colors = dc->surf->colors;
-        return NewBitmap(fmt, width, height, std::move(colors));
+        return NewBitmap(fmt, width, height, std::move(colors), dc->surf->masks);
     });
 }
 
@@ -486,7 +497,10 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bit
             h.biHeight = b->is_dib ? b->bmih.biHeight : src.height;
             h.biPlanes = 1;
             h.biBitCount = WORD(bpp);
-            h.biCompression = (src.fmt == Fmt::Rgb565) ? BI_BITFIELDS : BI_RGB;
+            h.biCompression =
+                (src.fmt == Fmt::Rgb565 || src.fmt == Fmt::Field16 || src.fmt == Fmt::Field32)
+                    ? BI_BITFIELDS
+                    : BI_RGB;
             h.biSizeImage = DWORD(DibStride(src.width, bpp) * size_t(src.height));
             h.biXPelsPerMeter = h.biYPelsPerMeter = 0;
             h.biClrUsed = h.biClrImportant = 0;

@@ -31,6 +31,8 @@ enum class Fmt : uint8_t {
     Rgb565,
     Rgb24,
     Rgb32,
+    Field16,  // 16 or 32 bits of any other contiguous red, green and blue masks
+    Field32,
 };
 
 int BitsOf(Fmt f);
@@ -42,6 +44,13 @@ struct Surface {
     int32_t height = 0;
     Fmt fmt = Fmt::Rgb32;
     std::vector<RGBQUAD> colors;  // colour table of the palette formats
+    DWORD masks[3] = {0, 0, 0};   // red, green, blue of the field formats
+
+    bool SameFormat(const Surface& o) const {
+        return fmt == o.fmt &&
+               ((fmt != Fmt::Field16 && fmt != Fmt::Field32) ||
+                (masks[0] == o.masks[0] && masks[1] == o.masks[1] && masks[2] == o.masks[2]));
+    }
 
     uint8_t* Row(int64_t y) const { return bits + ptrdiff_t(y) * stride; }
     bool Empty() const { return !bits || width <= 0 || height <= 0; }
@@ -53,6 +62,8 @@ COLORREF PixelToColor(const Surface& s, uint32_t p);
 uint32_t ReadPixel(const Surface& s, int32_t x, int32_t y);
 void WritePixel(const Surface& s, int32_t x, int32_t y, uint32_t p);
 uint32_t PixelMask(const Surface& s);
+// Whether a BI_BITFIELDS mask is one run of ones within a pixel of `bits` bits.
+bool FieldMaskUsable(DWORD mask, int bits);
 // A pixel as 0xAARRGGBB: a 32-bit surface's pixel as it is (alpha byte kept), any other
 // format's through its colour, with alpha 0.
 inline uint32_t PixelToArgb(const Surface& s, uint32_t p) {

@@ -18,13 +18,61 @@ int BitsOf(Fmt f) {
             return 8;
         case Fmt::Rgb555:
         case Fmt::Rgb565:
+        case Fmt::Field16:
             return 16;
         case Fmt::Rgb24:
             return 24;
         case Fmt::Rgb32:
+        case Fmt::Field32:
             return 32;
     }
     return 32;
+}
+
+namespace {
+
+int LowBit(DWORD m) {
+    int s = 0;
+    while (s < 32 && !((m >> s) & 1))
+        ++s;
+    return s;
+}
+
+int BitCount(DWORD m) {
+    int n = 0;
+    for (; m; m &= m - 1)
+        ++n;
+    return n;
+}
+
+// An 8-bit channel into a field of `mask`: a narrower field keeps the top bits, as the
+// 5-5-5 and 5-6-5 formats do, and a wider one takes them as its top bits, zeros below
+// (white in 10 bits is 0x3FC, as Windows stores it).
+uint32_t ToField(uint32_t c, DWORD mask) {
+    const int n = BitCount(mask);
+    const uint32_t v = n <= 8 ? c >> (8 - n) : c << (n - 8);
+    return (v << LowBit(mask)) & mask;
+}
+
+// A field back to 8 bits: a narrower one repeats its bits to fill them, a wider one
+// gives its top eight.
+uint32_t FromField(uint32_t p, DWORD mask) {
+    const int n = BitCount(mask);
+    if (n == 0) return 0;
+    const uint32_t v = (p & mask) >> LowBit(mask);
+    if (n >= 8) return v >> (n - 8);
+    uint32_t c = 0;
+    for (int filled = 0; filled < 8; filled += n)
+        c = c << n | v;
+    return (c >> ((8 + n - 1) / n * n - 8)) & 0xFF;
+}
+
+}  // namespace
+
+bool FieldMaskUsable(DWORD mask, int bits) {
+    if (!mask || (bits < 32 && (mask >> bits))) return false;
+    const DWORD low = mask >> LowBit(mask);
+    return (low & (low + 1)) == 0;  // one run of ones
 }
 
 uint32_t PixelMask(const Surface& s) {
@@ -64,6 +112,10 @@ uint32_t ColorToPixel(const Surface& s, COLORREF c) {
             return uint32_t(r >> 3) << 11 | uint32_t(g >> 2) << 5 | uint32_t(b >> 3);
         case Fmt::Rgb555:
             return uint32_t(r >> 3) << 10 | uint32_t(g >> 3) << 5 | uint32_t(b >> 3);
+        case Fmt::Field16:
+        case Fmt::Field32:
+            return ToField(uint32_t(r), s.masks[0]) | ToField(uint32_t(g), s.masks[1]) |
+                   ToField(uint32_t(b), s.masks[2]);
         case Fmt::Mono: {
             int to_black = r * r + g * g + b * b;
             int to_white = (255 - r) * (255 - r) + (255 - g) * (255 - g) + (255 - b) * (255 - b);
@@ -124,6 +176,10 @@ COLORREF PixelToColor(const Surface& s, uint32_t p) {
             uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
             return RGB((r << 3) | (r >> 2), (g << 3) | (g >> 2), (b << 3) | (b >> 2));
         }
+        case Fmt::Field16:
+        case Fmt::Field32:
+            return RGB(FromField(p, s.masks[0]), FromField(p, s.masks[1]),
+                       FromField(p, s.masks[2]));
         case Fmt::Mono:
             return p ? 0xFFFFFF : 0;
         default:
@@ -146,7 +202,8 @@ uint32_t ReadPixel(const Surface& s, int32_t x, int32_t y) {
         case Fmt::Pal8:
             return row[x];
         case Fmt::Rgb555:
-        case Fmt::Rgb565: {
+        case Fmt::Rgb565:
+        case Fmt::Field16: {
             uint16_t v;
             memcpy(&v, row + 2 * ptrdiff_t(x), 2);
             return v;
@@ -155,7 +212,8 @@ uint32_t ReadPixel(const Surface& s, int32_t x, int32_t y) {
             const uint8_t* p = row + 3 * ptrdiff_t(x);
             return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
         }
-        case Fmt::Rgb32: {
+        case Fmt::Rgb32:
+        case Fmt::Field32: {
             uint32_t v;
             memcpy(&v, row + 4 * ptrdiff_t(x), 4);
             return v;
@@ -182,7 +240,8 @@ void WritePixel(const Surface& s, int32_t x, int32_t y, uint32_t v) {
             row[x] = uint8_t(v);
             break;
         case Fmt::Rgb555:
-        case Fmt::Rgb565: {
+        case Fmt::Rgb565:
+        case Fmt::Field16: {
             uint16_t w = uint16_t(v);
             memcpy(row + 2 * ptrdiff_t(x), &w, 2);
             break;
@@ -195,6 +254,7 @@ void WritePixel(const Surface& s, int32_t x, int32_t y, uint32_t v) {
             break;
         }
         case Fmt::Rgb32:
+        case Fmt::Field32:
             memcpy(row + 4 * ptrdiff_t(x), &v, 4);
             break;
     }

@@ -462,4 +462,92 @@ TEST(GdiBlit, StretchDIBitsCopyCountsTopDownRowsFromTheBottom) {
     ExpectStretchDIBits(cases, std::size(cases));
 }
 
+// ---- Bit-field formats ---------------------------------------------------------------
+
+const Format kBgr32 = {"32 blue-green-red",      32,          BI_BITFIELDS,
+                       {0xFF, 0xFF00, 0xFF0000}, Table::None, 0xFFFFFF};
+const Format k101010 = {"32 10-10-10", 32,        BI_BITFIELDS, {0x3FF00000, 0xFFC00, 0x3FF},
+                        Table::None,   0x3FFFFFFF};
+const Format k666 = {"32 6-6-6", 32, BI_BITFIELDS, {0x3F000, 0xFC0, 0x3F}, Table::None, 0x3FFFF};
+const Format k444 = {"16 4-4-4", 16, BI_BITFIELDS, {0xF00, 0xF0, 0xF}, Table::None, 0xFFF};
+
+TEST(GdiDib, AnyContiguousBitFieldsAreDrawnInto) {
+    constexpr COLORREF kOrange = RGB(0xFF, 0x80, 0x12);
+    struct Case {
+        const Format* format;
+        uint32_t orange;  // kOrange as stored
+        COLORREF read;    // what GetPixel gives back for it
+        uint32_t white;   // white as stored
+    };
+    const Case cases[] = {
+        {&kBgr32, 0x1280FF, RGB(0xFF, 0x80, 0x12), 0xFFFFFF},
+        {&k101010, 0x3FC80048, RGB(0xFF, 0x80, 0x12), 0x3FCFF3FC},
+        {&k666, 0x3F804, RGB(0xFF, 0x82, 0x10), 0x3FFFF},
+        {&k444, 0xF81, RGB(0xFF, 0x88, 0x11), 0xFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format->name);
+        Dib dib(*c.format, 8, 4);
+        ASSERT_NE(dib.bmp, nullptr);
+        ASSERT_NE(dib.bits, nullptr);
+        DIBSECTION ds{};
+        ASSERT_EQ(GetObjectA(dib.bmp, sizeof ds, &ds), int(sizeof ds));
+        EXPECT_EQ(ds.dsBmih.biCompression, DWORD(BI_BITFIELDS));
+        EXPECT_EQ(ds.dsBitfields[0], c.format->masks[0]);
+        EXPECT_EQ(ds.dsBitfields[1], c.format->masks[1]);
+        EXPECT_EQ(ds.dsBitfields[2], c.format->masks[2]);
+        dib.Fill(0);
+        // Row 0: a brush, a pen, a pixel.
+        HBRUSH brush = CreateSolidBrush(kOrange);
+        RECT r{0, 0, 2, 1};
+        EXPECT_TRUE(FillRect(dib.dc, &r, brush));
+        DeleteObject(brush);
+        {
+            Tools t(dib.dc, kOrange, kOrange);
+            MoveToEx(dib.dc, 2, 0, nullptr);
+            EXPECT_TRUE(LineTo(dib.dc, 4, 0));
+        }
+        SetPixelV(dib.dc, 4, 0, kOrange);
+        SetPixelV(dib.dc, 5, 0, RGB(255, 255, 255));
+        for (int x = 0; x < 5; ++x)
+            EXPECT_EQ(dib.Get(x, 0) & c.format->significant, c.orange) << "x " << x;
+        EXPECT_EQ(dib.Get(5, 0) & c.format->significant, c.white);
+        EXPECT_EQ(dib.Get(6, 0), 0u);
+        EXPECT_EQ(GetPixel(dib.dc, 0, 0), c.read);
+        EXPECT_EQ(GetPixel(dib.dc, 5, 0), RGB(255, 255, 255));
+        // Row 1 from an ordinary 32-bit DIB, and back through it into row 2.
+        Canvas rgb(8, 1);
+        rgb.Clear(0x00FF8012);
+        EXPECT_TRUE(BitBlt(dib.dc, 0, 1, 3, 1, rgb.dc, 0, 0, SRCCOPY));
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(dib.Get(x, 1) & c.format->significant, c.orange) << "x " << x;
+        EXPECT_EQ(dib.Get(3, 1), 0u);
+        rgb.Clear(0);
+        EXPECT_TRUE(BitBlt(rgb.dc, 0, 0, 8, 1, dib.dc, 0, 0, SRCCOPY));
+        const uint32_t read = uint32_t(GetRValue(c.read)) << 16 | uint32_t(GetGValue(c.read)) << 8 |
+                              GetBValue(c.read);
+        EXPECT_EQ(rgb.At(0, 0), read);
+        EXPECT_EQ(rgb.At(5, 0), 0xFFFFFFu);
+        EXPECT_EQ(rgb.At(6, 0), 0u);
+        // Inverting sets every bit of every field.
+        EXPECT_TRUE(PatBlt(dib.dc, 6, 0, 1, 1, DSTINVERT));
+        EXPECT_EQ(dib.Get(6, 0) & c.format->significant, c.format->significant);
+    }
+}
+
+TEST(GdiDib, BitFieldsThatOverlapOrAreNotOneRunAreRefused) {
+    const DWORD bad[][3] = {
+        {0, 0xFF00, 0xFF},           // an empty mask
+        {0xF0F000, 0xF00, 0xF},      // a gap in red
+        {0xFF0000, 0xFFFF00, 0xFF},  // red and green overlap
+    };
+    for (const auto& masks : bad) {
+        SCOPED_TRACE(testing::Message()
+                     << std::hex << masks[0] << " " << masks[1] << " " << masks[2]);
+        const Format f = {"bad", 32, BI_BITFIELDS, {masks[0], masks[1], masks[2]}, Table::None, 0};
+        Dib dib(f, 2, 2);
+        EXPECT_EQ(dib.bmp, nullptr);
+    }
+}
+
 }  // namespace
