@@ -196,7 +196,7 @@ struct Converter {
         if (dst.fmt == Fmt::Mono)
             out = (c == (src_bk & 0xFFFFFF)) ? 1 : 0;
         else
-            out = ColorToPixel(dst, c);
+            out = BlendedPixel(dst, c);
         last_in = p;
         last_out = out;
         return out;
@@ -335,7 +335,7 @@ void Blt(DC& dst, const Surface* src_in, COLORREF src_bk, BltArgs a) {
                         r += GetRValue(c), g += GetGValue(c), b += GetBValue(c), ++n;
                     }
                 if (!n) continue;
-                s = ColorToPixel(ds, RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n));
+                s = BlendedPixel(ds, RGB((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n));
             } else {
                 s = conv(ReadPixel(*src, int32_t(sx), int32_t(sy)));
             }
@@ -711,7 +711,7 @@ BOOL WINAPI GdiAlphaBlend(HDC dest, int x_dest, int y_dest, int dest_width, int 
             else
                 WritePixel(
                     ds, int32_t(x), int32_t(y),
-                    ColorToPixel(ds, RGB((out >> 16) & 0xFF, (out >> 8) & 0xFF, out & 0xFF)));
+                    BlendedPixel(ds, RGB((out >> 16) & 0xFF, (out >> 8) & 0xFF, out & 0xFF)));
         }
     }
     return TRUE;

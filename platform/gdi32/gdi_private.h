@@ -59,6 +59,10 @@ struct Surface {
 // Colour value (0x00BBGGRR) to the surface's pixel value, and back.
 uint32_t ColorToPixel(const Surface& s, COLORREF c);
 COLORREF PixelToColor(const Surface& s, uint32_t p);
+// A colour that a blit or a blend brings onto the surface. Palette surfaces take the entry
+// nearest the centre of the colour's 5-5-5 cell, as Windows' blits do (they look colours
+// up at that precision); pens, brushes and SetPixel keep ColorToPixel's exact nearest.
+uint32_t BlendedPixel(const Surface& s, COLORREF c);
 uint32_t ReadPixel(const Surface& s, int32_t x, int32_t y);
 void WritePixel(const Surface& s, int32_t x, int32_t y, uint32_t p);
 uint32_t PixelMask(const Surface& s);

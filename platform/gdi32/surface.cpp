@@ -130,6 +130,26 @@ uint32_t ColorToPixel(const Surface& s, COLORREF c) {
     return 0;
 }
 
+uint32_t BlendedPixel(const Surface& s, COLORREF c) {
+    if (s.fmt != Fmt::Pal1 && s.fmt != Fmt::Pal4 && s.fmt != Fmt::Pal8) return ColorToPixel(s, c);
+    if (s.colors.empty()) return 0;
+    // The cell's centre is its lowest value plus 4 in each channel.
+    const int cr = int(GetRValue(c) & 0xF8) + 4, cg = int(GetGValue(c) & 0xF8) + 4,
+              cb = int(GetBValue(c) & 0xF8) + 4;
+    uint32_t best = 0;
+    int best_d = 1 << 30;
+    for (size_t i = 0; i < s.colors.size(); ++i) {
+        const int dr = s.colors[i].rgbRed - cr, dg = s.colors[i].rgbGreen - cg,
+                  db = s.colors[i].rgbBlue - cb;
+        const int d = dr * dr + dg * dg + db * db;
+        if (d < best_d) {
+            best_d = d;
+            best = uint32_t(i);
+        }
+    }
+    return best;
+}
+
 bool DibIndexPixel(const Surface& s, COLORREF c, uint32_t* p) {
     if ((c >> 16) != 0x10FF) return false;
     // An index names a pixel value of a palette surface; a colour surface has none.

@@ -550,4 +550,60 @@ TEST(GdiDib, BitFieldsThatOverlapOrAreNotOneRunAreRefused) {
     }
 }
 
+// ---- Colours blitted and blended onto palette DIBs -----------------------------------------
+
+// Dark red, dark grey, mid grey: blits and blends take the entry nearest the centre of the
+// colour's 5-5-5 cell (its lowest value plus 4 in each channel), SetPixel the entry nearest
+// the colour itself.
+const COLORREF kCellColours[3] = {RGB(0x40, 0, 0), RGB(0x19, 0x19, 0x19), RGB(0x60, 0x60, 0x60)};
+
+struct CellCase {
+    const Format* format;
+    uint32_t blitted[3];
+    uint32_t set[3];
+};
+
+void ExpectCellColours(const CellCase* cases, size_t count) {
+    const COLORREF* colours = kCellColours;
+    for (size_t i = 0; i < count; ++i) {
+        const CellCase& c = cases[i];
+        SCOPED_TRACE(c.format->name);
+        Canvas src(3, 1);
+        for (int x = 0; x < 3; ++x)
+            src.px[x] = uint32_t(GetRValue(colours[x])) << 16 |
+                        uint32_t(GetGValue(colours[x])) << 8 | GetBValue(colours[x]);
+        Dib dib(*c.format, 3, 3);
+        ASSERT_NE(dib.bmp, nullptr);
+        dib.Fill(0);
+        EXPECT_TRUE(BitBlt(dib.dc, 0, 0, 3, 1, src.dc, 0, 0, SRCCOPY));
+        BLENDFUNCTION whole{AC_SRC_OVER, 0, 0xFF, 0};
+        EXPECT_TRUE(GdiAlphaBlend(dib.dc, 0, 1, 3, 1, src.dc, 0, 0, 3, 1, whole));
+        for (int x = 0; x < 3; ++x)
+            SetPixelV(dib.dc, x, 2, colours[x]);
+        for (int x = 0; x < 3; ++x) {
+            SCOPED_TRACE(testing::Message() << std::hex << "colour 0x" << colours[x]);
+            EXPECT_EQ(dib.Get(x, 0), c.blitted[x]) << "BitBlt";
+            EXPECT_EQ(dib.Get(x, 1), c.blitted[x]) << "AlphaBlend";
+            EXPECT_EQ(dib.Get(x, 2), c.set[x]) << "SetPixel";
+        }
+    }
+}
+
+TEST(GdiPaletteDib, BlitsAndBlendsTakeTheEntryNearestTheColoursCell) {
+    const CellCase cases[] = {
+        {&kPal8, {1, 0, 7}, {0, 0, 7}},
+        {&kGrey8, {0x19, 0x1C, 0x64}, {0x15, 0x19, 0x60}},
+        {&kMono, {0, 0, 0}, {0, 0, 0}},
+    };
+    ExpectCellColours(cases, std::size(cases));
+}
+
+TEST(GdiPaletteDib, FourBitBlitsAndBlendsTakeTheEntryNearestTheColoursCell) {
+    const CellCase cases[] = {
+        {&kPal4, {1, 0, 7}, {0, 0, 7}},
+        {&kGrey4, {1, 2, 6}, {1, 1, 6}},
+    };
+    ExpectCellColours(cases, std::size(cases));
+}
+
 }  // namespace
