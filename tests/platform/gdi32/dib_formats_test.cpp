@@ -606,4 +606,39 @@ TEST(GdiPaletteDib, FourBitBlitsAndBlendsTakeTheEntryNearestTheColoursCell) {
     ExpectCellColours(cases, std::size(cases));
 }
 
+TEST(GdiAlpha, BlendsOntoOneBitDibsTakeTheNearestEntryOfTheirTable) {
+    // The blended colour goes to the entry nearest the centre of its 5-5-5 cell, as on any
+    // palette DIB; the background colour plays no part, unlike a pen's.
+    struct Case {
+        const Format* format;
+        uint32_t source;  // 0x00RRGGBB, blended onto entry 0
+        BYTE alpha;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {&kMono, 0xFFFFFF, 0xFF, 1},       {&kMono, 0xFFFFFF, 0x80, 1},
+        {&kMono, 0xFFFFFF, 0x70, 0},       {&kMono, 0x33AAFF, 0xFF, 1},
+        {&kMono, 0x404040, 0xFF, 0},       {&kBlueYellow, 0xFFFF00, 0xFF, 1},
+        {&kBlueYellow, 0xFFFFFF, 0xFF, 1}, {&kBlueYellow, 0x000000, 0xFF, 0},
+        {&kBlueYellow, 0xFFFF00, 0x80, 1}, {&kBlueYellow, 0xFFFF00, 0x40, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format->name << std::hex << ", source 0x" << c.source
+                                        << ", alpha 0x" << int(c.alpha));
+        Canvas src(1, 1);
+        src.px[0] = c.source;
+        Dib dib(*c.format, 2, 1);
+        ASSERT_NE(dib.bmp, nullptr);
+        dib.Fill(0);
+        for (COLORREF bk : {RGB(255, 255, 255), RGB(0, 0, 0)}) {
+            SetBkColor(dib.dc, bk);
+            dib.Set(0, 0, 0);
+            BLENDFUNCTION blend{AC_SRC_OVER, 0, c.alpha, 0};
+            EXPECT_TRUE(GdiAlphaBlend(dib.dc, 0, 0, 1, 1, src.dc, 0, 0, 1, 1, blend));
+            EXPECT_EQ(dib.Get(0, 0), c.want) << "background " << bk;
+            EXPECT_EQ(dib.Get(1, 0), 0u);
+        }
+    }
+}
+
 }  // namespace
