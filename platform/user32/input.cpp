@@ -1,6 +1,8 @@
 // Keyboard state, accelerators, cursors and icons, and the input that hosts report:
 // native events become the messages Windows would queue for them.
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 
 #include "host/host.h"
@@ -202,7 +204,10 @@ void ClientMoved(HWND hwnd, int x, int y) {
     if (x == w->client_rect.left && y == w->client_rect.top) return;
     RECT in;
     NonClientInsets(w->style, w->ex_style, false, &in);
-    SetWindowPosInternal(hwnd, nullptr, x - in.left, y - in.top, 0, 0,
+    // In 64 bits: a host may report any position; SetWindowPos holds it to its range.
+    auto left = int(std::clamp<int64_t>(int64_t(x) - in.left, INT_MIN, INT_MAX));
+    auto top = int(std::clamp<int64_t>(int64_t(y) - in.top, INT_MIN, INT_MAX));
+    SetWindowPosInternal(hwnd, nullptr, left, top, 0, 0,
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

@@ -6,6 +6,22 @@
 
 namespace zv::user32 {
 
+namespace {
+
+// Positions and sizes are held to half the int range, so that a window's edges and the
+// distance between two positions are always representable, whatever a caller or a
+// WM_WINDOWPOSCHANGING handler asks for.
+constexpr int kPositionLimit = 0x3FFFFFFF;
+
+void ClampPosition(WINDOWPOS* wp) {
+    wp->x = std::clamp(wp->x, -kPositionLimit, kPositionLimit);
+    wp->y = std::clamp(wp->y, -kPositionLimit, kPositionLimit);
+    wp->cx = std::clamp(wp->cx, 0, kPositionLimit);
+    wp->cy = std::clamp(wp->cy, 0, kPositionLimit);
+}
+
+}  // namespace
+
 UINT MinMaximize(HWND hwnd, int command, RECT* rect) {
     Window* w = Find(hwnd);
     *rect = w->window_rect;
@@ -104,11 +120,11 @@ BOOL SetWindowPosInternal(HWND hwnd, HWND after, int x, int y, int cx, int cy, U
     WINDOWPOS wp = {hwnd, after, x, y, cx, cy, flags};
     if (flags & SWP_NOMOVE) wp.x = w->window_rect.left, wp.y = w->window_rect.top;
     if (flags & SWP_NOSIZE) wp.cx = Width(w->window_rect), wp.cy = Height(w->window_rect);
-    wp.cx = std::max(0, wp.cx);
-    wp.cy = std::max(0, wp.cy);
+    ClampPosition(&wp);
     if (!(flags & SWP_NOSENDCHANGING)) {
         Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
         if (!(w = Find(hwnd))) return FALSE;
+        ClampPosition(&wp);
     }
     RECT old_window = w->window_rect, old_client = w->client_rect;
     RECT new_window = {wp.x, wp.y, wp.x + std::max(0, wp.cx), wp.y + std::max(0, wp.cy)};

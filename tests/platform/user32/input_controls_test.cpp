@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <zorvane_test/host.h>
 
+#include <climits>
 #include <csignal>
 #include <tuple>
 
@@ -149,6 +150,28 @@ TEST_F(InputTest, FocusMinimizeAndResizeFromTheHost) {
     EXPECT_EQ(r.left, 100);
     EXPECT_EQ(r.top, 100);
     EXPECT_EQ(MessageLog::Get().Last(WM_MOVE)->lparam, MAKELPARAM(103, 122));
+}
+
+// Positions at the ends of the int range, from a caller or from the host, leave a window
+// whose edges are all representable (the sanitizer build checks the arithmetic).
+TEST_F(InputTest, PositionsAtTheIntegerLimitsStayRepresentable) {
+    RECT r;
+    for (int x : {INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(x);
+        int y = x == INT_MIN ? INT_MAX : INT_MIN;
+        EXPECT_TRUE(SetWindowPos(hwnd_, nullptr, x, y, INT_MAX, INT_MAX, SWP_NOZORDER));
+        ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+        EXPECT_LE(r.left, r.right);
+        EXPECT_LE(r.top, r.bottom);
+        zv_test::InjectMove(hwnd_, x, x);
+        ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+        EXPECT_LE(r.left, r.right);
+        EXPECT_NE(x<0, r.left> 0);
+    }
+    EXPECT_TRUE(SetWindowPos(hwnd_, nullptr, 100, 100, 200, 150, SWP_NOZORDER));
+    ASSERT_TRUE(GetWindowRect(hwnd_, &r));
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.right, 300);
 }
 
 TEST_F(InputTest, AcceleratorsTurnKeysIntoCommands) {
