@@ -31,11 +31,7 @@ trap cleanup EXIT
 
 ZORVANE_HOST=sdl "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
-for _ in $(seq 300); do
-  xwininfo -name "$title" >/dev/null 2>&1 && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-  sleep 0.1
-done
+wait_for_window "$title" 30 "$work/xwininfo.txt"
 window_geometry "$title" "$work/xwininfo.txt"
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "window ${width} x ${height}, not 640 x 480"
 sleep 2

@@ -57,11 +57,7 @@ fi
 
 (cd "$work/alone" && exec "$wine" zorvane-lumetra.exe) >"$work/program.log" 2>&1 &
 program_pid=$!
-for _ in $(seq 600); do
-  xwininfo -name "$title" >"$work/xwininfo.txt" 2>/dev/null && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-  sleep 0.1
-done
+wait_for_window "$title" 60 "$work/xwininfo.txt"
 window_geometry "$title" "$work/xwininfo.txt"
 echo "wine$bits-program: window after $((SECONDS - started)) s"
 # Wine's X window of a top-level window is its client area.
@@ -99,17 +95,5 @@ awk -v own=$((own1 - own0)) -v wined3d=$((wined3d1 - wined3d0)) -v hz="$(getconf
   }' < <(printf '%s\n' "${rates[@]}") ||
   fail "more than $max_fps frames a second: the loop does not keep the display's pace"
 
-"$closer" "$title" || fail "could not send WM_DELETE_WINDOW"
-rc=
-for _ in $(seq 300); do
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    rc=0
-    wait "$program_pid" || rc=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$rc" ] || fail "still running 30 s after WM_DELETE_WINDOW"
-program_pid=
-[ "$rc" = 0 ] || fail "exit code $rc after the close: $(cat "$work/program.log")"
+close_and_wait "$closer" "$title" 30
 echo "wine$bits-program: closed through WM_DELETE_WINDOW, exit code 0 ($((SECONDS - started)) s in all)"

@@ -69,11 +69,7 @@ mkdir "$work/elsewhere"
 start_xvfb "$work"
 (cd "$work/elsewhere" && exec zorvane-lumetra) >"$work/program.log" 2>&1 &
 program_pid=$!
-for _ in $(seq 300); do
-  xwininfo -name "$title" >"$work/xwininfo.txt" 2>/dev/null && break
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended early: $(cat "$work/program.log")"
-  sleep 0.1
-done
+wait_for_window "$title" 30 "$work/xwininfo.txt"
 window_geometry "$title" "$work/xwininfo.txt"
 [ "$width" = 640 ] && [ "$height" = 480 ] || fail "window ${width} x ${height}, not 640 x 480"
 sleep 2
@@ -83,19 +79,7 @@ import -window root "$work/screen.png"
 top=$(convert "$work/screen.png" -format "%[fx:int(255*p{$((x + 320)),$((y + 60))}.r)]" info:)
 corner=$(convert "$work/screen.png" -format "%[fx:int(255*p{$((x + 2)),$((y + 2))}.r)]" info:)
 [ "$top" = 255 ] && [ "$corner" = 0 ] || fail "the window does not show the white circle on black"
-"$closer" "$title" || fail "could not send WM_DELETE_WINDOW"
-rc=
-for _ in $(seq 100); do
-  if ! kill -0 "$program_pid" 2>/dev/null; then
-    rc=0
-    wait "$program_pid" || rc=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$rc" ] || fail "still running 10 s after WM_DELETE_WINDOW"
-program_pid=
-[ "$rc" = 0 ] || fail "exit code $rc after the close: $(cat "$work/program.log")"
+close_and_wait "$closer" "$title" 10
 stop_xvfb
 xvfb_pid=
 echo "packages: the installed program ran from $work/elsewhere: window $width x $height, closed, exit code 0"
