@@ -6,6 +6,7 @@
 #include <climits>
 #include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -217,6 +218,147 @@ TEST(GdiLine, ExcludesTheLastPixelAndBreaksTiesByOctant) {
     EXPECT_EQ(LinePixels(4, 2, 0, 0), (PixelSet{{4, 2}, {3, 1}, {2, 1}, {1, 0}}));
     EXPECT_EQ(LinePixels(0, 0, 2, 4), (PixelSet{{0, 0}, {0, 1}, {1, 2}, {1, 3}}));
     EXPECT_TRUE(LinePixels(3, 3, 3, 3).empty());
+}
+
+// A small shape drawn at (2, 2) on a 0x123456 canvas with a red pen and a green (or no)
+// brush under a raster operation, compared with its pixels written out: '#' pen, 'o'
+// brush, 'N' the background inverted, '.' untouched. The canvas is the box and a margin
+// of 2 on each side.
+enum class Kind { Rect, Ellipse, Round };
+struct OutlineCase {
+    Kind kind;
+    int w, h, ew, eh;
+    int rop;
+    bool hollow;
+    std::vector<const char*> rows;
+};
+
+void ExpectOutline(const OutlineCase& oc) {
+    SCOPED_TRACE(testing::Message()
+                 << int(oc.kind) << " " << oc.w << "x" << oc.h << " corner " << oc.ew << "x"
+                 << oc.eh << " rop " << oc.rop << (oc.hollow ? " hollow" : " solid"));
+    Canvas c(oc.w + 4, oc.h + 4);
+    c.Clear(0x123456);
+    {
+        Tools t(c.dc, kPenRef, kBrushRef, oc.hollow);
+        SetROP2(c.dc, oc.rop);
+        const int r = 2 + oc.w, b = 2 + oc.h;
+        BOOL ok = FALSE;
+        if (oc.kind == Kind::Rect) ok = Rectangle(c.dc, 2, 2, r, b);
+        if (oc.kind == Kind::Ellipse) ok = Ellipse(c.dc, 2, 2, r, b);
+        if (oc.kind == Kind::Round) ok = RoundRect(c.dc, 2, 2, r, b, oc.ew, oc.eh);
+        EXPECT_TRUE(ok);
+        SetROP2(c.dc, R2_COPYPEN);
+    }
+    std::string got, want;
+    for (int y = 0; y < c.h; ++y) {
+        for (int x = 0; x < c.w; ++x) {
+            const uint32_t v = c.At(x, y);
+            got += v == 0x123456   ? '.'
+                   : v == kPen     ? '#'
+                   : v == kBrush   ? 'o'
+                   : v == 0xEDCBA9 ? 'N'
+                                   : '?';
+        }
+        got += '\n';
+        const bool margin = y < 2 || y >= 2 + oc.h;
+        want += margin ? std::string(size_t(c.w), '.')
+                       : ".." + std::string(oc.rows[size_t(y - 2)]) + "..";
+        want += '\n';
+    }
+    ASSERT_EQ(oc.rows.size(), size_t(oc.h));
+    EXPECT_EQ(got, want);
+}
+
+// Small ellipses and round rectangles: pen and brush pixels exactly, under R2_COPYPEN and
+// R2_NOT, where a corner is only a few pixels across.
+TEST(GdiRoundRect, SmallShapesPixelByPixel) {
+    const OutlineCase cases[] = {
+        {Kind::Ellipse,
+         5,
+         5,
+         0,
+         0,
+         R2_COPYPEN,
+         false,
+         {".###.", "#ooo#", "#ooo#", "#ooo#", ".###."}},
+        {Kind::Ellipse, 7, 4, 0, 0, R2_COPYPEN, true, {".#####.", "#.....#", "#.....#", ".#####."}},
+        {Kind::Ellipse,
+         7,
+         6,
+         0,
+         0,
+         R2_COPYPEN,
+         false,
+         {"..###..", ".#ooo#.", "#ooooo#", "#ooooo#", ".#ooo#.", "..###.."}},
+        {Kind::Round,
+         7,
+         8,
+         4,
+         5,
+         R2_COPYPEN,
+         false,
+         {".#####.", "#ooooo#", "#ooooo#", "#ooooo#", "#ooooo#", "#ooooo#", "#ooooo#", ".#####."}},
+        {Kind::Round,
+         9,
+         10,
+         6,
+         7,
+         R2_COPYPEN,
+         true,
+         {"..#####..", ".#.....#.", "#.......#", "#.......#", "#.......#", "#.......#", "#.......#",
+          "#.......#", ".#.....#.", "..#####.."}},
+        {Kind::Round,
+         7,
+         8,
+         4,
+         5,
+         R2_NOT,
+         true,
+         {".NNNNN.", "N.....N", "N.....N", "N.....N", "N.....N", "N.....N", "N.....N", ".NNNNN."}},
+        // Corners of 2 pixels or less are a rectangle's.
+        {Kind::Round, 6, 4, 2, 9, R2_COPYPEN, false, {"######", "#oooo#", "#oooo#", "######"}},
+    };
+    for (const OutlineCase& oc : cases)
+        ExpectOutline(oc);
+}
+
+// Shapes whose outline meets itself or the fill: each pixel is drawn once, so R2_NOT
+// inverts exactly what R2_COPYPEN sets; a narrow ellipse reaches the top and bottom of its
+// box.
+TEST(GdiRoundRect, NarrowAndDegenerateShapesDrawEachPixelOnce) {
+    const OutlineCase cases[] = {
+        {Kind::Rect, 1, 5, 0, 0, R2_NOT, true, {"N", "N", "N", "N", "N"}},
+        {Kind::Rect, 5, 1, 0, 0, R2_NOT, false, {"NNNNN"}},
+        {Kind::Ellipse, 1, 4, 0, 0, R2_NOT, true, {"N", "N", "N", "N"}},
+        {Kind::Ellipse,
+         7,
+         6,
+         0,
+         0,
+         R2_NOT,
+         false,
+         {"..NNN..", ".NNNNN.", "NNNNNNN", "NNNNNNN", ".NNNNN.", "..NNN.."}},
+        {Kind::Round, 3, 4, 3, 4, R2_NOT, false, {".N.", "NNN", "NNN", ".N."}},
+        {Kind::Ellipse,
+         3,
+         8,
+         0,
+         0,
+         R2_COPYPEN,
+         true,
+         {".#.", ".#.", "#.#", "#.#", "#.#", "#.#", ".#.", ".#."}},
+        {Kind::Ellipse,
+         4,
+         7,
+         0,
+         0,
+         R2_COPYPEN,
+         false,
+         {".##.", ".##.", "#oo#", "#oo#", "#oo#", ".##.", ".##."}},
+    };
+    for (const OutlineCase& oc : cases)
+        ExpectOutline(oc);
 }
 
 TEST(GdiClip, ShapesOutsideOrHugeAreClippedWithoutHanging) {
