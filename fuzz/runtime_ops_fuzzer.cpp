@@ -751,9 +751,13 @@ void OpPoolClearOrDestroy() {
     if (g_in->ConsumeBool()) {
         DestroyPool(p);
     } else {
-        for (uint8_t* block : p.blocks)
-            CheckBlock(p, block);
-        p.blocks.clear();
+        // Both models may hold the one shared pool: clearing it ends every block of both.
+        for (PoolModel& q : g_pools) {
+            if (q.pool != p.pool) continue;
+            for (uint8_t* block : q.blocks)
+                CheckBlock(q, block);
+            q.blocks.clear();
+        }
         Pool_Clear(p.pool);
     }
 }
