@@ -61,25 +61,6 @@ TEST_F(ScreenTest, CloseWithNoScreenLeavesTheSpritesAlone) {
     Sprite_Close(0);
 }
 
-}  // namespace
-
-namespace {
-
-// A parent whose procedure, once armed, opens a screen from inside the first message it
-// gets: here, one the closing of the screen sends.
-struct OpenOnClose {
-    bool armed = false;
-    HWND where = nullptr;
-    int32_t result = -1;
-} g_open_on_close;
-LRESULT CALLBACK OpensAScreenWhenArmed(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (g_open_on_close.armed) {
-        g_open_on_close.armed = false;
-        g_open_on_close.result = Screen_OpenWindowed(g_open_on_close.where, 0, 0, 32, 24, 0, 0, 0);
-    }
-    return DefWindowProcA(window, message, wparam, lparam);
-}
-
 TEST_F(ScreenTest, AScreenOpenedWhileTheLastOneClosesStaysOpen) {
     Start();
     const int objects = zv_test::LiveD3D9Objects();
@@ -87,9 +68,9 @@ TEST_F(ScreenTest, AScreenOpenedWhileTheLastOneClosesStaysOpen) {
     HWND parent = MakeParent(200, 150, "ScreenOpenOnCloseParent");
     ASSERT_NE(parent, nullptr);
     ASSERT_EQ(Screen_OpenWindowed(parent, 0, 0, 64, 48, 0, 0, 0), 1);
-    g_open_on_close = {true, parent_, -1};
+    g_armed_open = {true, parent_, -1};
     Screen_Close();
-    ASSERT_EQ(g_open_on_close.result, 1) << "the parent's procedure ran during the close";
+    ASSERT_EQ(g_armed_open.result, 1) << "the parent's procedure ran during the close";
     // The close is over before the new screen began; the new one is left whole.
     EXPECT_EQ(Screen.screen_open, 1);
     EXPECT_EQ(Screen.parent_window, parent_);

@@ -33,6 +33,23 @@ class ScreenEnvironment : public ::testing::Environment {
 // hooked parent's messages reach.
 inline constexpr UINT kWhoAreYou = WM_USER + 41;
 
+// A parent procedure that, once armed, opens a 32 x 24 screen in `where` from inside the
+// first message it gets: a caller's code running in the middle of a screen operation.
+struct ArmedOpen {
+    bool armed = false;
+    HWND where = nullptr;
+    int32_t result = -1;
+};
+inline ArmedOpen g_armed_open;
+inline LRESULT CALLBACK OpensAScreenWhenArmed(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+    if (g_armed_open.armed) {
+        g_armed_open.armed = false;
+        g_armed_open.result = Screen_OpenWindowed(g_armed_open.where, 0, 0, 32, 24, 0, 0, 0);
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
 class ScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {

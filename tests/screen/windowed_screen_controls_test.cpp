@@ -233,34 +233,15 @@ TEST_F(ScreenTest, PaintingTheChildShowsTheScreenAgain) {
     EXPECT_EQ(Presents(), before + 1);
 }
 
-}  // namespace
-
-namespace {
-
-// A parent whose procedure, once armed, opens a screen in another window from inside the
-// first message it gets: the caller's code running while a screen is being opened.
-struct NestedOpen {
-    bool armed = false;
-    HWND other = nullptr;
-    int32_t result = -1;
-} g_nested;
-LRESULT CALLBACK OpensAScreenItself(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    if (g_nested.armed) {
-        g_nested.armed = false;
-        g_nested.result = Screen_OpenWindowed(g_nested.other, 0, 0, 32, 24, 0, 0, 0);
-    }
-    return DefWindowProcA(window, message, wparam, lparam);
-}
-
 TEST_F(ScreenTest, AnOpenThatTheParentsCodeReplacedLeavesTheNewScreen) {
     Start();
     const int objects = zv_test::LiveD3D9Objects();
-    zv_support::RegisterTestClass("ScreenNestedOpenParent", OpensAScreenItself);
+    zv_support::RegisterTestClass("ScreenNestedOpenParent", OpensAScreenWhenArmed);
     HWND parent = MakeParent(200, 150, "ScreenNestedOpenParent");
     ASSERT_NE(parent, nullptr);
-    g_nested = {true, parent_, -1};
+    g_armed_open = {true, parent_, -1};
     EXPECT_EQ(Screen_OpenWindowed(parent, 0, 0, 64, 48, 1, 0, 0), 0);
-    ASSERT_EQ(g_nested.result, 1) << "the parent's procedure ran during the open";
+    ASSERT_EQ(g_armed_open.result, 1) << "the parent's procedure ran during the open";
     // The screen is the one the nested open made, whole; the outer open made nothing that
     // stays.
     EXPECT_EQ(Screen.screen_open, 1);
