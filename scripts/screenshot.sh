@@ -22,12 +22,7 @@ work=$(mktemp -d)
 source scripts/x_display.sh
 start_xvfb "$work"
 program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_program_and_display EXIT
 
 ZORVANE_HOST=sdl "$program" >"$work/program.log" 2>&1 &
 program_pid=$!

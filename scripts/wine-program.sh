@@ -40,12 +40,7 @@ export WINEPREFIX=$PWD/build/wine-prefix-program$bits WINEDEBUG=-all,trace+fps W
 source scripts/x_display.sh
 start_xvfb "$work"
 program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_program_and_display EXIT
 
 started=$SECONDS
 if [ ! -d "$WINEPREFIX/drive_c" ]; then

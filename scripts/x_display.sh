@@ -63,3 +63,12 @@ close_and_wait() {
   program_pid=
   [ "$rc" = 0 ] || fail "exit code $rc after the close: $(cat "$work/program.log")"
 }
+
+# end_program_and_display: for `trap end_program_and_display EXIT` in a script that runs a
+# program under its own Xvfb: ends $program_pid if it still runs, the X server if it was
+# started, and removes $work.
+end_program_and_display() {
+  [ -n "${program_pid:-}" ] && kill "$program_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && stop_xvfb
+  rm -rf "$work"
+}

@@ -25,12 +25,7 @@ work=$(mktemp -d)
 source scripts/x_display.sh
 xvfb_pid=
 program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && stop_xvfb
-  rm -rf "$work"
-}
-trap cleanup EXIT
+trap end_program_and_display EXIT
 
 rm -rf "$out"
 (cd "$linux" && cpack -G DEB -B "$out" >"$work/cpack-deb.log" 2>&1) || fail "cpack: $(cat "$work/cpack-deb.log")"
