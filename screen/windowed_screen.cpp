@@ -69,12 +69,16 @@ LRESULT CALLBACK ParentHook(HWND window, UINT message, WPARAM wparam, LPARAM lpa
         if (Screen.screen_width) Screen_Flip();
     }
     auto old_proc = reinterpret_cast<WNDPROC>(GetPropA(window, PROPERTY_SCREEN_PARENT_PROC));
+    LRESULT result = old_proc ? CallWindowProcA(old_proc, window, message, wparam, lparam)
+                              : DefWindowProcA(window, message, wparam, lparam);
+    // The hook's properties go only after the parent's own procedure has run: a screen
+    // opened from that procedure must find the parent hooked already, or it would hook it
+    // a second time over this hook and chain to itself.
     if (message == WM_NCDESTROY) {
         RemovePropA(window, PROPERTY_SCREEN_PARENT_PROC);
         RemovePropA(window, PROPERTY_SCREEN_HOOKED);
     }
-    if (!old_proc) return DefWindowProcA(window, message, wparam, lparam);
-    return CallWindowProcA(old_proc, window, message, wparam, lparam);
+    return result;
 }
 
 int32_t Fail() {
@@ -179,7 +183,7 @@ int32_t Screen_OpenWindowed(HWND parent, int32_t left, int32_t top, int32_t widt
         // not be kept stays unhooked (its screen then does not follow its size) rather
         // than lose its own procedure.
         auto old_proc = reinterpret_cast<WNDPROC>(GetWindowLongPtrA(parent, GWLP_WNDPROC));
-        if (old_proc &&
+        if (old_proc && old_proc != ParentHook &&
             SetPropA(parent, PROPERTY_SCREEN_PARENT_PROC, reinterpret_cast<HANDLE>(old_proc))) {
             SetWindowLongPtrA(parent, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ParentHook));
             SetPropA(parent, PROPERTY_SCREEN_HOOKED, reinterpret_cast<HANDLE>(1));

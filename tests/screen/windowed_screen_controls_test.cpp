@@ -1,5 +1,6 @@
 // The windowed screen: its child window and device, sizing with the parent, the parent's
 // hooked procedure, a failed open, painting.
+#include "runtime/window_properties.h"
 #include "screen_fixture.h"
 
 namespace {
@@ -250,6 +251,38 @@ TEST_F(ScreenTest, AnOpenThatTheParentsCodeReplacedLeavesTheNewScreen) {
     EXPECT_EQ(GetParent(Screen.child_window), parent_);
     EXPECT_EQ(GetWindow(parent, GW_CHILD), nullptr);
     EXPECT_EQ(Screen_Flip(), 1);
+    Screen_Close();
+    EXPECT_EQ(zv_test::LiveD3D9Objects(), objects);
+}
+
+// A parent whose own procedure opens screens on itself while it is being destroyed.
+LRESULT CALLBACK OpensScreensOnItselfAtItsEnd(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+    if (message == WM_NCDESTROY) {
+        Screen_OpenWindowed(window, 0, 0, 32, 24, 0, 0, 0);
+        // A second open sends the parent messages through whatever hook the first left.
+        Screen_OpenWindowed(window, 0, 0, 16, 12, 0, 0, 0);
+        SendMessageA(window, WM_GETTEXTLENGTH, 0, 0);
+    }
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+TEST_F(ScreenTest, AScreenOpenedByTheParentAtItsEndDoesNotHookItTwice) {
+    Start();
+    const int objects = zv_test::LiveD3D9Objects();
+    zv_support::RegisterTestClass("ScreenOpensAtItsEnd", OpensScreensOnItselfAtItsEnd);
+    HWND parent = MakeParent(200, 150, "ScreenOpensAtItsEnd");
+    ASSERT_NE(parent, nullptr);
+    ASSERT_EQ(Screen_OpenWindowed(parent, 0, 0, 64, 48, 0, 0, 0), 1);
+    LONG_PTR hook = GetWindowLongPtrA(parent, GWLP_WNDPROC);
+    // Hooked once: the procedure the hook keeps is the parent's own.
+    EXPECT_EQ(reinterpret_cast<WNDPROC>(GetPropA(parent, PROPERTY_SCREEN_PARENT_PROC)),
+              OpensScreensOnItselfAtItsEnd);
+    EXPECT_NE(hook, reinterpret_cast<LONG_PTR>(OpensScreensOnItselfAtItsEnd));
+    // Before the mend the opens inside the end hooked the parent over its own hook, and the
+    // next message to it went round that loop for ever.
+    EXPECT_TRUE(DestroyWindow(parent));
+    EXPECT_FALSE(IsWindow(parent));
     Screen_Close();
     EXPECT_EQ(zv_test::LiveD3D9Objects(), objects);
 }
