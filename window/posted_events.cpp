@@ -193,8 +193,14 @@ void Bindings_Dispatch(int32_t code, int32_t window, int32_t object, int32_t typ
 
 void Bindings_RemoveWindow(int32_t window) {
     if (!Bindings) return;
+    // The walk ends at the last element rather than at the last bucket: most closes find
+    // a map of a few bindings spread over many empty buckets.
+    int32_t unseen = Bindings->element_count;
     Map_Reset(Bindings);
-    while (auto* binding = static_cast<EventBinding*>(Map_Next(Bindings))) {
+    while (unseen > 0) {
+        auto* binding = static_cast<EventBinding*>(Map_Next(Bindings));
+        if (!binding) break;
+        --unseen;
         if (binding->window != window) continue;
         BindingCallback* callbacks = binding->callbacks;
         binding->callbacks = nullptr;
