@@ -238,4 +238,16 @@ TEST_F(ImagesTest, ImageFreeClosesBitmapsAndIconsNumberedAndDynamic) {
     EXPECT_EQ(Objects_Find(Images_Table, 3), nullptr);
 }
 
+TEST_F(ImagesTest, TheImageTableGrowsBySixteen) {
+    ASSERT_NE(Images_Table, nullptr);
+    EXPECT_EQ(Images_Table->growth_step, 16);
+    EXPECT_EQ(Images_Table->slot_count, 16);
+    // A number beyond the slots adds one step beyond it.
+    auto* image = static_cast<ImageRecord*>(Objects_Create(Images_Table, 20));
+    ASSERT_NE(image, nullptr);
+    image->handle = Images_CreateDib(2, 2, 24);
+    EXPECT_EQ(Images_Table->slot_count, 36);
+    EXPECT_EQ(Image_Free(20), 1);
+}
+
 }  // namespace

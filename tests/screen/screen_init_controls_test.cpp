@@ -20,6 +20,17 @@ TEST_F(ScreenTest, StartsOnceAndLoadsDirect3DOnce) {
     EXPECT_EQ(zv_test::LiveD3D9Objects(), objects);
 }
 
+TEST_F(ScreenTest, TheSpriteTableGrowsBySixtyFour) {
+    struct ObjectTable* table = Screen_Init();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->growth_step, 64);
+    EXPECT_EQ(table->slot_count, 64);
+    // A number beyond the slots adds one step beyond it.
+    ASSERT_NE(Objects_Create(table, 70), nullptr);
+    EXPECT_EQ(table->slot_count, 134);
+    Objects_Free(table, 70);
+}
+
 TEST_F(ScreenTest, TheHiddenWindowIsAnInvisiblePopupThatCannotBeClosed) {
     Start();
     HWND hidden = Screen.hidden_window;
