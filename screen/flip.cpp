@@ -103,8 +103,13 @@ bool Present() {
     if (!QueryPerformanceCounter(&started)) started.QuadPart = 0;
     HRESULT hr = Screen.device->Present(&source, &dest, nullptr, nullptr);
     Screen.device_ok = hr == D3D_OK ? 1 : 0;
-    if (Screen.device_ok) KeepPace(started.QuadPart);
-    return Screen.device_ok;
+    if (!Screen.device_ok) return false;
+    // The present covered the child's whole client area: a paint still pending for it (its
+    // first, from being shown) has nothing left to show, and would only present the same
+    // frame again and wait a second retrace for it.
+    ValidateRect(Screen.child_window, nullptr);
+    KeepPace(started.QuadPart);
+    return true;
 }
 
 // A flip after a failed present or a device given up on: it asks the device once, brings

@@ -129,6 +129,21 @@ TEST_F(ScreenTest, AFixedChildKeepsItsSize) {
     EXPECT_EQ(r.bottom, 480);
 }
 
+TEST_F(ScreenTest, AFlipLeavesTheChildNothingToPaint) {
+    StartAndOpen();
+    HWND child = Screen.child_window;
+    EXPECT_TRUE(GetUpdateRect(child, nullptr, FALSE)) << "shown, and not painted yet";
+    const size_t presents = Presents();
+    ASSERT_EQ(Screen_Flip(), 1);
+    EXPECT_EQ(Presents(), presents + 1);
+    EXPECT_FALSE(GetUpdateRect(child, nullptr, FALSE));
+    // The paint the child was owed does not present the same frame again.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageA(&m);
+    EXPECT_EQ(Presents(), presents + 1);
+}
+
 TEST_F(ScreenTest, ASecondOpenDoesNotHookTheParentAgain) {
     StartAndOpen();
     LONG_PTR hook = GetWindowLongPtrA(parent_, GWLP_WNDPROC);
