@@ -78,9 +78,13 @@ void CopyOverlap(const uint32_t* from, int from_width, int from_height, int from
 void SteadyRetrace(int refresh_hz) {
     using namespace std::chrono;
     if (refresh_hz <= 0) refresh_hz = 60;
-    // Retraces fall on a fixed grid from the first call, so a late frame catches the
-    // next one instead of pushing every later frame back.
+    // Retraces fall on a fixed grid, so a late frame catches the next one instead of
+    // pushing every later frame back. The display's phase is anyone's: the grid takes it
+    // from the first call, which meets a retrace at once; the first frame shown does not
+    // wait a whole period behind nothing.
     static const steady_clock::time_point origin = steady_clock::now();
+    static std::atomic<bool> first{true};
+    if (first.exchange(false)) return;
     auto period = duration_cast<steady_clock::duration>(duration<double>(1.0 / refresh_hz));
     auto now = steady_clock::now();
     auto ticks = (now - origin) / period + 1;
