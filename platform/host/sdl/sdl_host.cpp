@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <map>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -480,6 +481,30 @@ void Pump() {
     }
 }
 
+// Whether a D-Bus session bus is there to be found: named in the environment, or at its
+// usual place in the user's runtime directory.
+bool SessionBusKnown() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+}
+
+// SDL's video start-up. SDL asks the session bus (for the screen saver and input methods);
+// where there is none, D-Bus would launch a bus of its own for the display (a process
+// started and waited for, several milliseconds before the first frame, and a daemon
+// left running where it succeeds) to answer questions this program never asks. The
+// address that forbids it is set for the start-up only; the program's environment is as
+// it was after. (The host starts at the window system's first question about the display,
+// on the window thread; a thread of the program's own changing the environment at that
+// moment would race with it, as with any setenv.)
+bool StartVideo() {
+    const bool forbid_launch = !SessionBusKnown();
+    if (forbid_launch) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (forbid_launch) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    return started;
+}
+
 }  // namespace
 
 const Backend* SdlBackend() {
@@ -489,7 +514,7 @@ const Backend* SdlBackend() {
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         // A window surface is the display's own memory, never a texture behind it.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+        if (!StartVideo()) return nullptr;
         // Without a display SDL may fall back to a driver that shows nothing; that is no
         // display at all, and the program must learn so instead of animating unseen.
         const char* driver = SDL_GetCurrentVideoDriver();

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,10 +26,33 @@ namespace {
 
 constexpr char kTitle[] = "zv host on X";
 
+// A folder put first on PATH whose dbus-launch only leaves a mark: D-Bus runs it to start a
+// session bus where it knows of none.
+std::string g_bus_launch_mark;
+void WatchForABusLaunch() {
+    char folder[] = "/tmp/zv-bus-launch-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    g_bus_launch_mark = std::string(folder) + "/launched";
+    const std::string script = std::string(folder) + "/dbus-launch";
+    std::ofstream(script) << "#!/bin/sh\ntouch '" << g_bus_launch_mark << "'\nexit 1\n";
+    chmod(script.c_str(), 0755);
+    std::atexit([] {
+        const std::string folder = g_bus_launch_mark.substr(0, g_bus_launch_mark.rfind('/'));
+        unlink(g_bus_launch_mark.c_str());
+        unlink((folder + "/dbus-launch").c_str());
+        rmdir(folder.c_str());
+    });
+    setenv("PATH", (std::string(folder) + ":" + getenv("PATH")).c_str(), 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    unsetenv("XDG_RUNTIME_DIR");
+}
+
 class XDisplay : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+        // The host starts once, at the first test's display mode, without a session bus.
+        if (g_bus_launch_mark.empty()) WatchForABusLaunch();
         setenv("ZORVANE_HOST", "sdl", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         unsetenv("ZORVANE_SDL_PRESENT");
@@ -71,6 +95,12 @@ TEST_F(XDisplay, NoOpenGlDriverIsLoadedWithoutAGraphicsDevice) {
         for (const char* driver : {"libGLX", "libGL.so", "_dri.so", "libgallium", "libLLVM"})
             EXPECT_EQ(line.find(driver), std::string::npos) << line;
     DestroyWindow(hwnd);
+}
+
+TEST_F(XDisplay, StartingWithoutASessionBusLaunchesNone) {
+    EXPECT_NE(access(g_bus_launch_mark.c_str(), F_OK), 0) << "a session bus was launched";
+    // The environment is the program's own again.
+    EXPECT_EQ(getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr);
 }
 
 // Fetches until a close request comes; how many fetches that took, or 0 after a second.
