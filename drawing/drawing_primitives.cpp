@@ -442,6 +442,12 @@ COLORREF OpPoint(Ctx* c, int32_t x, int32_t y) {
 }
 
 HDC OpBegin(Ctx* c) {
+    // Begun already (the table called directly, past Draw_Begin's own check): a second set
+    // of begin objects would be made and the first saved as the device context's own.
+    if (c->dc_state != 0) {
+        DrawingContext_PrepareDc(c);
+        return c->hdc;
+    }
     c->begin_brush = CreateSolidBrush(0);
     c->begin_pen = CreatePen(PS_SOLID, 0, 0);
     c->mode = 0;

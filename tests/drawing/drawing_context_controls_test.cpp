@@ -143,6 +143,23 @@ TEST_F(DrawingContextTest, SecondBeginOfTheSameContextChangesNothing) {
     EXPECT_EQ(t.releases, std::vector<int32_t>{1});
 }
 
+TEST_F(DrawingContextTest, TheTablesBeginOnABegunContextChangesNothing) {
+    SurfaceTarget t(4, 4);
+    HDC dc = t.MakeDc();
+    HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN), brush = GetCurrentObject(dc, OBJ_BRUSH);
+    DrawingContext* c = t.NewContext();
+    c->release = nullptr;
+    const size_t before = zv_test::LiveGdiObjectCount();
+    ASSERT_EQ(Draw_Begin(c), dc);
+    const size_t begun = zv_test::LiveGdiObjectCount();
+    EXPECT_EQ(c->ops.begin(c), dc);
+    EXPECT_EQ(zv_test::LiveGdiObjectCount(), begun);
+    Draw_End();
+    EXPECT_EQ(zv_test::LiveGdiObjectCount(), before);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+    EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+}
+
 TEST_F(DrawingContextTest, ColourCacheMakesOnePenAndBrushPerColour) {
     SurfaceTarget t(20, 20);
     DrawingContext* c = t.NewContext();
