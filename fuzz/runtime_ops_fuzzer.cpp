@@ -7,6 +7,7 @@
 // heaps' blocks, the GDI objects and the Direct3D objects must be back where they began;
 // anything else aborts, so the fuzzer reports it.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <signal.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -999,6 +1000,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_trace = getenv("RUNTIME_OPS_TRACE") != nullptr;
     zv_test::UseVirtualClock();
     zv_test::SetHeadlessDisplay(1024, 768, 60);
+    // The headless host turns SIGINT and SIGTERM into close requests when it starts, and
+    // libFuzzer leaves a signal that has a handler alone. Started here, before libFuzzer sets
+    // its handlers, and given the defaults back, the two signals are libFuzzer's: the run
+    // stops when it is asked to, and says what it did.
+    GetSystemMetrics(SM_CXSCREEN);
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     DrawingContext_Init();
     g_dynamic_windows.reserve(kModelCapacity);
     g_owners.reserve(kModelCapacity);
