@@ -263,9 +263,8 @@ void OpInject() {
                                   g_in->ConsumeIntegralInRange(0, 90));
             break;
         case 3:
-            // Where a host can put a window: on or near its screens.
-            zv_test::InjectMove(h, g_in->ConsumeIntegralInRange(-4000, 4000),
-                                g_in->ConsumeIntegralInRange(-4000, 4000));
+            // Anywhere a host may report, the ends of the range included.
+            zv_test::InjectMove(h, Coordinate(), Coordinate());
             break;
         case 4:
             zv_test::InjectMinimize(h);
