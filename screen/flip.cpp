@@ -107,7 +107,8 @@ bool Present() {
     // The present covered the child's whole client area: a paint still pending for it (its
     // first, from being shown) has nothing left to show, and would only present the same
     // frame again and wait a second retrace for it.
-    ValidateRect(Screen.child_window, nullptr);
+    // (A null window would ask for every window to be painted again.)
+    if (Screen.child_window) ValidateRect(Screen.child_window, nullptr);
     KeepPace(started.QuadPart);
     return true;
 }
