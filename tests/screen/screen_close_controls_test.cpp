@@ -64,8 +64,7 @@ TEST_F(ScreenTest, CloseWithNoScreenLeavesTheSpritesAlone) {
 TEST_F(ScreenTest, AScreenOpenedWhileTheLastOneClosesStaysOpen) {
     Start();
     const int objects = zv_test::LiveD3D9Objects();
-    zv_support::RegisterTestClass("ScreenOpenOnCloseParent", OpensAScreenWhenArmed);
-    HWND parent = MakeParent(200, 150, "ScreenOpenOnCloseParent");
+    HWND parent = MakeParentOfClass("ScreenOpenOnCloseParent", OpensAScreenWhenArmed);
     ASSERT_NE(parent, nullptr);
     ASSERT_EQ(Screen_OpenWindowed(parent, 0, 0, 64, 48, 0, 0, 0), 1);
     g_armed_open = {true, parent_, -1};

@@ -81,6 +81,12 @@ class ScreenTest : public ::testing::Test {
         return w;
     }
 
+    // A 200 x 150 parent of a class of its own, whose procedure is `proc`.
+    HWND MakeParentOfClass(const char* class_name, WNDPROC proc) {
+        zv_support::RegisterTestClass(class_name, proc);
+        return MakeParent(200, 150, class_name);
+    }
+
     // Screen_Init, asserting that it worked.
     void Start() { ASSERT_NE(Screen_Init(), nullptr); }
     void StartAndOpen(int32_t width = 640, int32_t height = 480) {

@@ -252,8 +252,7 @@ TEST_F(ScreenTest, PaintingTheChildShowsTheScreenAgain) {
 TEST_F(ScreenTest, AnOpenThatTheParentsCodeReplacedLeavesTheNewScreen) {
     Start();
     const int objects = zv_test::LiveD3D9Objects();
-    zv_support::RegisterTestClass("ScreenNestedOpenParent", OpensAScreenWhenArmed);
-    HWND parent = MakeParent(200, 150, "ScreenNestedOpenParent");
+    HWND parent = MakeParentOfClass("ScreenNestedOpenParent", OpensAScreenWhenArmed);
     ASSERT_NE(parent, nullptr);
     g_armed_open = {true, parent_, -1};
     EXPECT_EQ(Screen_OpenWindowed(parent, 0, 0, 64, 48, 1, 0, 0), 0);
@@ -285,8 +284,7 @@ LRESULT CALLBACK OpensScreensOnItselfAtItsEnd(HWND window, UINT message, WPARAM 
 TEST_F(ScreenTest, AScreenOpenedByTheParentAtItsEndDoesNotHookItTwice) {
     Start();
     const int objects = zv_test::LiveD3D9Objects();
-    zv_support::RegisterTestClass("ScreenOpensAtItsEnd", OpensScreensOnItselfAtItsEnd);
-    HWND parent = MakeParent(200, 150, "ScreenOpensAtItsEnd");
+    HWND parent = MakeParentOfClass("ScreenOpensAtItsEnd", OpensScreensOnItselfAtItsEnd);
     ASSERT_NE(parent, nullptr);
     ASSERT_EQ(Screen_OpenWindowed(parent, 0, 0, 64, 48, 0, 0, 0), 1);
     LONG_PTR hook = GetWindowLongPtrA(parent, GWLP_WNDPROC);
