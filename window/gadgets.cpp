@@ -88,9 +88,14 @@ HWND GadgetList_Use(HWND window) {
         auto* entry = static_cast<GadgetStackEntry*>(Runtime_Alloc(sizeof(GadgetStackEntry), TRUE));
         if (entry) {
             entry->window = window;
-            SetPropA(window, name, entry);
-            entry->previous_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
-                window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GadgetList_SubclassProc)));
+            // The property is what frees the entry with its window; a window that cannot
+            // take it (one already destroyed) gets neither the entry nor the subclass.
+            if (SetPropA(window, name, entry)) {
+                entry->previous_procedure = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                    window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GadgetList_SubclassProc)));
+            } else {
+                Runtime_Free(entry);
+            }
         }
     }
     GadgetList->cleared = 0;

@@ -32,6 +32,31 @@ TEST_F(WindowSystemTest, CentringClampsToTheScreenAndTheParentEdge) {
               std::max<LONG>(0, (rp.right - rp.left - (rcw.right - rcw.left)) / 2 + rp.left));
 }
 
+// A global hook that destroys the window being shown, behind the runtime's back.
+LRESULT DestroyWhileShown(HWND window, UINT message, WPARAM, LPARAM) {
+    if (message == WM_SHOWWINDOW) DestroyWindow(window);
+    return LRESULT(RESULT_CONTINUE);
+}
+
+TEST_F(WindowSystemTest, AWindowDestroyedWhileItIsShownLeavesNoBlockBehind) {
+    auto cycle = [this] {
+        Messages->global_hook = DestroyWhileShown;
+        Window_Open(5, 0, 0, 50, 50, "", 0);
+        Messages->global_hook = nullptr;
+        Window_Close(5);
+        Drain();
+    };
+    auto blocks = [] {
+        zv_test::HeapStats stats{};
+        EXPECT_TRUE(zv_test::GetHeapStats(RuntimeHeap, &stats));
+        return stats.blocks;
+    };
+    cycle();  // the number's record stays in its slot
+    const size_t kept = blocks();
+    cycle();
+    EXPECT_EQ(blocks(), kept) << "the gadget state made for the dead window was lost";
+}
+
 }  // namespace
 
 namespace {}  // namespace
