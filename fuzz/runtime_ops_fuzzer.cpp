@@ -1026,6 +1026,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int d3d9_objects = zv_test::LiveD3D9Objects();
     const size_t heaps = zv_test::LiveHeapCount();
 
+    // Half the programs present as on a real display, where the device keeps no copy of a
+    // frame and a back buffer presented one to one borrows the window's pixels. Decided by
+    // the length, so that every input keeps its meaning.
+    zv_test::RecordD3D9Frames(size % 2 == 0);
     StartProgram();
     const size_t runtime_blocks = Blocks(RuntimeHeap) - KeptBlocks();
     const size_t string_blocks = Blocks(StringHeap);

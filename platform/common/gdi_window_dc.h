@@ -17,6 +17,7 @@ struct WindowSurface {
     PixelBuffer buffer;
     RECT clip;     // in buffer pixels
     POINT origin;  // buffer position of the window's client (0, 0)
+    HWND top;      // the top-level window whose pixels these are
 };
 
 // The window system's side of window surfaces.
@@ -27,6 +28,25 @@ struct WindowSurfaceProvider {
     // calling thread since the last message fetch (which shows it otherwise).
     void (*show_drawn)(void* context);
     void* context;
+    // Lending (below); null in a provider that lends nothing.
+    bool (*surface_for_holder)(HWND hwnd, const void* holder, WindowSurface* surface,
+                               void* context);
+    bool (*lend)(HWND hwnd, const struct WindowSurfaceLease& lease, void* context);
+    void (*end_lease)(const void* holder, void* context);
+};
+
+// A lease on a top-level window's pixels, taken by the Direct3D present at 1:1: from then
+// on the holder's back buffer is the window's own memory, so frames are drawn where the
+// display reads them and a present only shows them. The window system ends the lease by
+// calling reclaim, on the window's thread, before anything else asks for that top-level
+// window's pixels through GetDC or GetWindowSurface, when its pixels have moved (they are
+// passed as they now are, with what they held kept, as the host keeps a window's pixels),
+// and before they go with the window. reclaim copies the holder's rectangle out of them
+// and stops using them; it runs no program code. One lease per top-level window: a new
+// one ends the one before, with its reclaim.
+struct WindowSurfaceLease {
+    const void* holder;
+    void (*reclaim)(const void* holder, const PixelBuffer& pixels);
 };
 
 // Installs the provider (copied; null removes it). Called by the window system at start-up.
@@ -37,6 +57,16 @@ void SetWindowSurfaceProvider(const WindowSurfaceProvider* provider);
 // counts the window as drawn into, as for GetDC, and the pixels are valid until the next
 // message fetch or the next ask, whichever is first.
 bool GetWindowSurface(HWND hwnd, WindowSurface* surface);
+
+// GetWindowSurface for the holder of a lease, which it does not end unless the pixels
+// have moved since it was taken.
+bool GetWindowSurfaceForHolder(HWND hwnd, const void* holder, WindowSurface* surface);
+
+// Lends hwnd's top-level window's pixels (false where nothing can be lent, or hwnd is not
+// a window), and ends a lease without a reclaim (the holder is going, or has copied its
+// pixels out itself).
+bool LendWindowSurface(HWND hwnd, const WindowSurfaceLease& lease);
+void EndWindowSurfaceLease(const void* holder);
 
 // Shows at once what the calling thread drew into window surfaces, instead of at its next
 // message fetch (the Direct3D device's present, after writing). Nothing without a

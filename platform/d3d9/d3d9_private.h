@@ -28,6 +28,7 @@
 
 #include "api_guard.h"
 #include "com_ref_count.h"
+#include "gdi_window_dc.h"
 
 namespace zv::d3d9 {
 
@@ -113,10 +114,20 @@ class Surface final : public Resource<IDirect3DSurface9> {
     UINT width() const { return width_; }
     UINT height() const { return height_; }
     D3DFORMAT format() const { return format_; }
-    int pitch() const { return pitch_; }
-    uint8_t* bits() { return pixels_.data(); }
-    const uint8_t* bits() const { return pixels_.data(); }
+    // Where the pixels are now: the surface's own memory, or a window's while it is lent.
+    int pitch() const { return data_pitch_; }
+    uint8_t* bits() { return data_; }
+    const uint8_t* bits() const { return data_; }
     bool busy() const { return locked_ || dc_ != nullptr; }
+    // A back buffer presented at 1:1 into a window becomes that window's pixels at
+    // (x, y) of `pixels` (which hold what it held): true when they are lent. Later frames
+    // are drawn straight into them, until the window system takes them back (a DC on the
+    // window, a move, the window's end), a lock, or EndLending, which copies them back.
+    bool LendFrom(const WindowSurface& window, int x, int y);
+    bool lent() const { return lent_; }
+    bool LentAt(const WindowSurface& window, int x, int y) const;
+    // The frame back into the surface's own memory, from wherever the window's pixels are.
+    void StopLending();
     ULONG own_refs() const { return refs_.load(); }
     void Fill(const RECT& rect, D3DCOLOR color);
     // The device's own hold on a surface it renders to. A surface of its own is held
@@ -127,6 +138,10 @@ class Surface final : public Resource<IDirect3DSurface9> {
     void LetGoAsTarget();
 
   private:
+    static void Reclaim(const void* surface, const PixelBuffer& pixels);
+    void EndLending(const PixelBuffer& pixels);
+    void CopyBack(const PixelBuffer& pixels);
+    PixelBuffer OwnBuffer();
     Owner owner_;
     IUnknown* container_;
     std::atomic<ULONG> refs_{0};
@@ -137,6 +152,11 @@ class Surface final : public Resource<IDirect3DSurface9> {
     bool lockable_;
     int pitch_ = 0;
     std::vector<uint8_t> pixels_;
+    uint8_t* data_ = nullptr;
+    int data_pitch_ = 0;
+    bool lent_ = false;
+    HWND lent_window_ = nullptr;
+    int lent_x_ = 0, lent_y_ = 0;  // where in its top-level window's pixels
     bool locked_ = false;
     HDC dc_ = nullptr;
     bool held_as_target_ = false;

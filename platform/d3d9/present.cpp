@@ -2,7 +2,9 @@
 // destination rectangle of the window's client area, written straight into the window's
 // pixels (which are the memory the display shows, where the host has such memory) and
 // shown at once; then the wait for the next vertical retrace. A 32-bit frame at 1:1 is
-// one copy, with nothing converted on the way.
+// one copy, with nothing converted on the way; and where the device keeps no copy of its
+// own, the back buffer then borrows the window's pixels (gdi_window_dc.h), so that the
+// frames after it are drawn where the display reads them and need no copy at all.
 #include <algorithm>
 #include <cstring>
 #if defined(__SSE2__)
@@ -187,7 +189,7 @@ HRESULT Device::PresentFrame(const RECT* src_rect, const RECT* dst_rect, HWND wi
 
         // Where the destination lies in the window's pixels, clipped as GDI would clip.
         zv::WindowSurface ws;
-        if (zv::GetWindowSurface(window, &ws) && ws.buffer.bits &&
+        if (zv::GetWindowSurfaceForHolder(window, back_buffer_.get(), &ws) && ws.buffer.bits &&
             ws.buffer.format == zv::BufferFormat::X8R8G8B8) {
             const int64_t left = int64_t(dst.left) + ws.origin.x;
             const int64_t top = int64_t(dst.top) + ws.origin.y;
@@ -195,8 +197,18 @@ HRESULT Device::PresentFrame(const RECT* src_rect, const RECT* dst_rect, HWND wi
             const int64_t x1 = std::min<int64_t>({left + dw, ws.clip.right, ws.buffer.width});
             const int64_t y0 = std::max<int64_t>({top, ws.clip.top, 0});
             const int64_t y1 = std::min<int64_t>({top + dh, ws.clip.bottom, ws.buffer.height});
+            // The whole back buffer, one to one, wholly visible, in the window's own
+            // format, presented on the window's thread: the back buffer can be the
+            // window's pixels, and the next frames need no copy.
+            const bool lendable = !record && bb.format() == D3DFMT_X8R8G8B8 && src.left == 0 &&
+                                  src.top == 0 && sw == LONG(bb.width()) &&
+                                  sh == LONG(bb.height()) && sw == dw && sh == dh && x0 == left &&
+                                  y0 == top && x1 == left + dw && y1 == top + dh &&
+                                  GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId();
+            const bool in_place = lendable && bb.LentAt(ws, int(left), int(top));
+            if (!in_place) back_buffer_->StopLending();
             auto* base = static_cast<uint8_t*>(ws.buffer.bits);
-            for (int64_t by = y0; by < y1 && x0 < x1; ++by) {
+            for (int64_t by = y0; by < y1 && x0 < x1 && !in_place; ++by) {
                 auto* out = reinterpret_cast<uint32_t*>(base + by * ws.buffer.pitch) + x0;
                 const LONG y = LONG(by - top);
                 if (record)
@@ -206,6 +218,7 @@ HRESULT Device::PresentFrame(const RECT* src_rect, const RECT* dst_rect, HWND wi
                     scale_row(out, y, LONG(x0 - left), LONG(x1 - left), true);
             }
             StreamFence();
+            if (lendable && !in_place) back_buffer_->LendFrom(ws, int(left), int(top));
         }
         ShowDrawnWindowSurfaces();
         if (record)

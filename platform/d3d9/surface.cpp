@@ -111,6 +111,8 @@ Surface::Surface(Device* device, Owner owner, IUnknown* container, UINT width, U
     // What can run out of memory comes first: a constructor that throws has no destructor
     // to take back what it did.
     pixels_.resize(size_t(pitch_) * height);
+    data_ = pixels_.data();
+    data_pitch_ = pitch_;
     RegisterSurface(this);
     if (owner_ == Owner::kSelf) {
         refs_ = 1;
@@ -121,6 +123,7 @@ Surface::Surface(Device* device, Owner owner, IUnknown* container, UINT width, U
 }
 
 Surface::~Surface() {
+    if (lent_) EndWindowSurfaceLease(this);
     if (dc_) DeleteDC(dc_);
     if (owner_ == Owner::kSelf && pool_ == D3DPOOL_DEFAULT)
         device_->default_pool_resources.fetch_sub(1);
@@ -218,6 +221,9 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
             return D3DERR_INVALIDCALL;
         r = *rect;
     }
+    // A pointer the program keeps until UnlockRect must not be into a window's pixels,
+    // which may move or go meanwhile.
+    StopLending();
     locked_ = true;
     locked->Pitch = pitch_;
     locked->pBits =
@@ -239,12 +245,9 @@ HRESULT Surface::GetDC(HDC* hdc) {
     // refuses.
     if (!lockable_ || locked_ || dc_) return D3DERR_INVALIDCALL;
     if (HRESULT forced = TakeForcedFailure(FailPoint::kGetDC); forced != S_OK) return forced;
-    PixelBuffer buffer;
-    buffer.bits = pixels_.data();
-    buffer.pitch = pitch_;
-    buffer.width = int32_t(width_);
-    buffer.height = int32_t(height_);
-    buffer.format = gdi_format;
+    PixelBuffer buffer = OwnBuffer();
+    buffer.bits = data_;
+    buffer.pitch = data_pitch_;
     HDC dc = CreateBufferDC(buffer);
     if (!dc) return E_OUTOFMEMORY;
     dc_ = dc;
@@ -269,13 +272,84 @@ void Surface::Fill(const RECT& rect, D3DCOLOR color) {
     uint32_t v = ColorToPixel(format_, color);
     int bpp = BytesPerPixel(format_);
     for (LONG y = r.top; y < r.bottom; ++y) {
-        uint8_t* row = pixels_.data() + size_t(y) * pitch_ + size_t(r.left) * bpp;
+        uint8_t* row = data_ + size_t(y) * data_pitch_ + size_t(r.left) * bpp;
         if (bpp == 4) {
             std::fill_n(reinterpret_cast<uint32_t*>(row), r.right - r.left, v);
         } else {
             std::fill_n(reinterpret_cast<uint16_t*>(row), r.right - r.left, uint16_t(v));
         }
     }
+}
+
+PixelBuffer Surface::OwnBuffer() {
+    PixelBuffer buffer;
+    buffer.bits = pixels_.data();
+    buffer.pitch = pitch_;
+    buffer.width = int32_t(width_);
+    buffer.height = int32_t(height_);
+    GdiFormat(format_, &buffer.format);
+    return buffer;
+}
+
+bool Surface::LendFrom(const WindowSurface& window, int x, int y) {
+    const PixelBuffer& pixels = window.buffer;
+    if (lent_ || busy() || format_ != D3DFMT_X8R8G8B8 || !window.top || !pixels.bits ||
+        pixels.format != BufferFormat::X8R8G8B8 || x < 0 || y < 0 ||
+        int64_t(x) + width_ > pixels.width || int64_t(y) + height_ > pixels.height)
+        return false;
+    if (!LendWindowSurface(window.top, WindowSurfaceLease{this, &Surface::Reclaim})) return false;
+    lent_ = true;
+    lent_window_ = window.top;
+    lent_x_ = x;
+    lent_y_ = y;
+    data_ = static_cast<uint8_t*>(pixels.bits) + ptrdiff_t(y) * pixels.pitch + ptrdiff_t(x) * 4;
+    data_pitch_ = pixels.pitch;
+    return true;
+}
+
+bool Surface::LentAt(const WindowSurface& window, int x, int y) const {
+    const PixelBuffer& pixels = window.buffer;
+    return lent_ && window.top == lent_window_ && x == lent_x_ && y == lent_y_ &&
+           pixels.pitch == data_pitch_ &&
+           static_cast<uint8_t*>(pixels.bits) + ptrdiff_t(y) * pixels.pitch + ptrdiff_t(x) * 4 ==
+               data_;
+}
+
+void Surface::StopLending() {
+    if (!lent_) return;
+    WindowSurface ws;
+    if (GetWindowSurfaceForHolder(lent_window_, this, &ws) && lent_) EndLending(ws.buffer);
+    if (lent_) EndLending(PixelBuffer{});  // the window is going: what was copied before stays
+}
+
+void Surface::EndLending(const PixelBuffer& pixels) {
+    if (!lent_) return;
+    EndWindowSurfaceLease(this);
+    CopyBack(pixels);
+}
+
+void Surface::Reclaim(const void* surface, const PixelBuffer& pixels) {
+    // The window system still knows this surface: a surface ends its lease as it goes.
+    const_cast<Surface*>(static_cast<const Surface*>(surface))->CopyBack(pixels);
+}
+
+// What the window's pixels hold of the frame comes back into the surface's own memory
+// (pixels as they are now: they may have moved, with what they held), and the surface
+// draws there again, through the device context it may have handed out too.
+void Surface::CopyBack(const PixelBuffer& pixels) {
+    lent_ = false;
+    lent_window_ = nullptr;
+    if (pixels.bits && pixels.format == BufferFormat::X8R8G8B8) {
+        const int64_t x1 = std::min<int64_t>(int64_t(lent_x_) + width_, pixels.width);
+        const int64_t y1 = std::min<int64_t>(int64_t(lent_y_) + height_, pixels.height);
+        for (int64_t y = lent_y_; y < y1 && lent_x_ < x1; ++y)
+            std::memcpy(pixels_.data() + size_t(y - lent_y_) * pitch_,
+                        static_cast<const uint8_t*>(pixels.bits) + y * pixels.pitch + lent_x_ * 4,
+                        size_t(x1 - lent_x_) * 4);
+    }
+    data_ = pixels_.data();
+    data_pitch_ = pitch_;
+    if (dc_) RetargetBufferDC(dc_, OwnBuffer());
 }
 
 // ---- Texture -----------------------------------------------------------------------------

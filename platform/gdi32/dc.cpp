@@ -141,6 +141,23 @@ bool GetWindowSurface(HWND hwnd, WindowSurface* surface) {
            g_provider.surface(hwnd, surface, g_provider.context);
 }
 
+bool GetWindowSurfaceForHolder(HWND hwnd, const void* holder, WindowSurface* surface) {
+    GDI_LOCK;
+    return hwnd && surface && g_provider.surface_for_holder &&
+           g_provider.surface_for_holder(hwnd, holder, surface, g_provider.context);
+}
+
+bool LendWindowSurface(HWND hwnd, const WindowSurfaceLease& lease) {
+    GDI_LOCK;
+    return hwnd && lease.reclaim && g_provider.lend &&
+           g_provider.lend(hwnd, lease, g_provider.context);
+}
+
+void EndWindowSurfaceLease(const void* holder) {
+    GDI_LOCK;
+    if (g_provider.end_lease) g_provider.end_lease(holder, g_provider.context);
+}
+
 void ShowDrawnWindowSurfaces() {
     WindowSurfaceProvider provider;
     {

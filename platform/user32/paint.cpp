@@ -5,6 +5,7 @@
 // host's framebuffer (host.h): what was drawn is shown at EndPaint, or, for DCs from
 // GetDC, at the next message fetch.
 #include <algorithm>
+#include <utility>
 #include <new>
 
 #include "gdi_window_dc.h"
@@ -19,7 +20,22 @@ namespace {
 
 thread_local const RECT* t_paint_clip = nullptr;  // client coordinates, during BeginPaint
 
-bool ProvideSurface(HWND hwnd, WindowSurface* surface, void*) {
+// Ends top's lease with its holder's reclaim, given the pixels as they are now.
+void Reclaim(Window* top, const host::Framebuffer& fb) {
+    WindowSurfaceLease lease = std::exchange(top->lease, WindowSurfaceLease{});
+    top->lease_bits = nullptr;
+    if (!lease.reclaim) return;
+    PixelBuffer pixels;
+    pixels.bits = fb.pixels;
+    pixels.pitch = fb.pitch;
+    pixels.width = fb.pixels ? fb.width : 0;
+    pixels.height = fb.pixels ? fb.height : 0;
+    pixels.format = BufferFormat::X8R8G8B8;
+    lease.reclaim(lease.holder, pixels);
+}
+
+// hwnd's surface, asked for by `holder` (null: a DC or anyone without a lease).
+bool ProvideSurfaceFor(HWND hwnd, const void* holder, WindowSurface* surface) {
     if (!hwnd) return false;
     Window* w = Find(hwnd);
     if (!w || w->destroying) return false;
@@ -33,6 +49,12 @@ bool ProvideSurface(HWND hwnd, WindowSurface* surface, void*) {
     if (!host::GetFramebuffer(top, tw->pixels_width, tw->pixels_height, &fb) &&
         tw->pixels_width > 0 && tw->pixels_height > 0)
         throw std::bad_alloc();
+    // Anyone but the holder is about to draw into the lent pixels; and pixels that moved
+    // are no longer where the holder draws.
+    if (tw->lease.reclaim &&
+        (tw->lease.holder != holder || tw->lease_bits != fb.pixels || tw->lease_pitch != fb.pitch))
+        Reclaim(tw, fb);
+    surface->top = top;
     surface->buffer = PixelBuffer{};
     surface->buffer.bits = fb.pixels;
     surface->buffer.pitch = fb.pitch;
@@ -63,13 +85,56 @@ bool ProvideSurface(HWND hwnd, WindowSurface* surface, void*) {
     return true;
 }
 
+// Lends top-level pixels that are where the holder found them a moment ago.
+bool Lend(HWND hwnd, const WindowSurfaceLease& lease) {
+    Window* w = Find(hwnd);
+    Window* tw = w ? Find(TopLevelOf(hwnd)) : nullptr;
+    if (!tw || w->destroying || tw->destroying || !lease.holder) return false;
+    host::Framebuffer fb = {nullptr, 0, 0, 0};
+    if (!host::GetFramebuffer(tw->hwnd, tw->pixels_width, tw->pixels_height, &fb) || !fb.pixels)
+        return false;
+    if (tw->lease.reclaim && tw->lease.holder != lease.holder) Reclaim(tw, fb);
+    tw->lease = lease;
+    tw->lease_bits = fb.pixels;
+    tw->lease_pitch = fb.pitch;
+    return true;
+}
+
+void EndLease(const void* holder) {
+    if (!holder) return;
+    FindTopLevel([&](HWND t) {
+        Window* tw = Find(t);
+        if (!tw || tw->lease.holder != holder) return false;
+        tw->lease = {};
+        tw->lease_bits = nullptr;
+        return true;
+    });
+}
+
 }  // namespace
+
+void ReclaimPixels(Window* top) {
+    if (!top->lease.reclaim) return;
+    host::Framebuffer fb = {nullptr, 0, 0, 0};
+    if (!host::GetFramebuffer(top->hwnd, top->pixels_width, top->pixels_height, &fb))
+        fb = {nullptr, 0, 0, 0};  // the holder keeps what it had copied before
+    Reclaim(top, fb);
+}
 
 void InstallSurfaceProvider() {
     static std::once_flag once;
     std::call_once(once, [] {
-        static const WindowSurfaceProvider provider = {ProvideSurface,
-                                                       [](void*) { PresentPending(); }, nullptr};
+        static const WindowSurfaceProvider provider = {
+            [](HWND hwnd, WindowSurface* surface, void*) {
+                return ProvideSurfaceFor(hwnd, nullptr, surface);
+            },
+            [](void*) { PresentPending(); },
+            nullptr,
+            [](HWND hwnd, const void* holder, WindowSurface* surface, void*) {
+                return ProvideSurfaceFor(hwnd, holder, surface);
+            },
+            [](HWND hwnd, const WindowSurfaceLease& lease, void*) { return Lend(hwnd, lease); },
+            [](const void* holder, void*) { EndLease(holder); }};
         SetWindowSurfaceProvider(&provider);
     });
 }

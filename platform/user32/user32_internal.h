@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "api_guard.h"
+#include "gdi_window_dc.h"
 #include "handle_table.h"
 
 namespace zv::user32 {
@@ -138,6 +139,10 @@ struct Window {
     bool native = false;
     bool present_pending = false;  // a DC may have drawn since the last present
     bool native_attempted = false;
+    // A lease on the pixels (gdi_window_dc.h), and where they were when it was taken.
+    WindowSurfaceLease lease = {};
+    const void* lease_bits = nullptr;
+    int lease_pitch = 0;
 };
 
 // ---- Shared state -------------------------------------------------------------------------
@@ -198,6 +203,9 @@ void ProcessSentMessages(ThreadQueue& queue);
 void NonClientInsets(DWORD style, DWORD ex_style, bool menu, RECT* insets);
 void ClientOrigin(const Window* w, POINT* screen);  // screen position of the client area
 HWND TopLevelOf(HWND hwnd);
+// Ends a top-level window's lease on its pixels (gdi_window_dc.h) with the holder's
+// reclaim, before the pixels go.
+void ReclaimPixels(Window* top);
 bool IsVisibleChain(const Window* w);
 void GetMinMax(HWND hwnd, MINMAXINFO* info);
 LPARAM SizeParam(const Window* w);

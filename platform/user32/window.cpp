@@ -155,6 +155,7 @@ void FreeWindow(HWND hwnd) {
     w = Find(hwnd);
     if (!w) return;
     if (w->has_update && w->queue) w->queue->paint_windows--;
+    if (!w->parent) ReclaimPixels(w);
     if (w->native) host::CloseNativeWindow(hwnd);
     if (!w->parent) host::ReleaseFramebuffer(hwnd);
     if (Window* p = Find(w->parent)) {

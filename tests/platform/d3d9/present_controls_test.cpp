@@ -228,3 +228,141 @@ TEST_F(D3D9Test, ImmediatePresentationDoesNotWait) {
 }
 
 }  // namespace
+
+// Without the device's own copy of each frame (as on a real display), a back buffer
+// presented whole and one to one into a wholly visible window becomes the window's pixels:
+// later frames are drawn where the display reads them, and a present only shows them. The
+// window system takes the pixels back whenever anything else draws into them or they move,
+// and the back buffer keeps its frame through all of it.
+class LentPresentTest : public PresentTest {
+  protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PresentTest::SetUp());
+        ASSERT_TRUE(SetWindowPos(child_, nullptr, 100, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
+        Drain();
+        Create(80, 60);
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 255), 0.0f, 0);
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        // The frame the tests look for is drawn while the pixels are lent: it is nowhere
+        // but in the window's pixels until they are taken back.
+        IDirect3DSurface9* bb = BackBuffer();
+        HDC dc = nullptr;
+        ASSERT_EQ(bb->GetDC(&dc), D3D_OK);
+        for (int y = 0; y < 60; ++y) {
+            HBRUSH brush = CreateSolidBrush(RGB(0x10, 4 * y, 0x20));
+            RECT row = {0, y, 80, y + 1};
+            FillRect(dc, &row, brush);
+            DeleteObject(brush);
+        }
+        bb->ReleaseDC(dc);
+        bb->Release();
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    IDirect3DSurface9* BackBuffer() {
+        IDirect3DSurface9* bb = nullptr;
+        EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+        return bb;
+    }
+    // The back buffer's pixel (x, y), read through a lock.
+    uint32_t BackBufferPixel(int x, int y) {
+        IDirect3DSurface9* bb = BackBuffer();
+        D3DLOCKED_RECT lr;
+        uint32_t v = 0xDEADBEEF;
+        if (bb && bb->LockRect(&lr, nullptr, 0) == D3D_OK) {
+            v = LockedRow<uint32_t>(lr, y)[x] & 0xFFFFFF;
+            bb->UnlockRect();
+        }
+        if (bb) bb->Release();
+        return v;
+    }
+    void FillTop(COLORREF colour) {
+        HDC dc = GetDC(top_);
+        RECT all = {0, 0, 200, 100};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+        ReleaseDC(top_, dc);
+    }
+    static uint32_t Band(int y) { return uint32_t(0x100020 | (4 * y) << 8); }
+};
+
+TEST_P(LentPresentTest, LaterFramesAreShownFromWhereTheyWereDrawn) {
+    D3DRECT corner = {0, 0, 10, 10};
+    device_->Clear(1, &corner, D3DCLEAR_TARGET, D3DCOLOR_XRGB(255, 0, 0), 0.0f, 0);
+    IDirect3DSurface9* bb = BackBuffer();
+    HDC dc = nullptr;
+    ASSERT_EQ(bb->GetDC(&dc), D3D_OK);
+    RECT bar = {0, 50, 80, 60};
+    FillRect(dc, &bar, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    bb->ReleaseDC(dc);
+    bb->Release();
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    zv_test::HostFrame f = Shown();
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x) {
+            uint32_t want = kBackground;
+            if (x >= 100 && x < 180 && y >= 20 && y < 80) {
+                const int cx = x - 100, cy = y - 20;
+                want = cx < 10 && cy < 10 ? 0xFF0000u : cy >= 50 ? 0xFFFFFFu : Band(cy);
+            }
+            ASSERT_EQ(f.pixels[size_t(y) * 200 + x], want) << x << "," << y;
+        }
+}
+
+TEST_P(LentPresentTest, GdiIntoTheWindowIsShownAndTheBackBufferKeepsItsFrame) {
+    FillTop(RGB(0, 0x80, 0));
+    Drain();
+    EXPECT_EQ(Shown().pixels[50 * 200 + 120], 0x008000u);
+    EXPECT_EQ(BackBufferPixel(20, 30), Band(30));
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    zv_test::HostFrame f = Shown();
+    EXPECT_EQ(f.pixels[50 * 200 + 120], Band(30));
+    EXPECT_EQ(f.pixels[50 * 200 + 90], 0x008000u);
+}
+
+TEST_P(LentPresentTest, TheBackBuffersDeviceContextFollowsPixelsThatMove) {
+    IDirect3DSurface9* bb = BackBuffer();
+    HDC dc = nullptr;
+    ASSERT_EQ(bb->GetDC(&dc), D3D_OK);
+    // A larger window: its pixels move when they are next asked for, and the memory the
+    // device context drew into is freed.
+    ASSERT_TRUE(SetWindowPos(top_, nullptr, 0, 0, 300, 150, SWP_NOMOVE | SWP_NOZORDER));
+    HDC top_dc = GetDC(top_);
+    ReleaseDC(top_, top_dc);
+    RECT all = {0, 0, 80, 60};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    bb->ReleaseDC(dc);
+    bb->Release();
+    EXPECT_EQ(BackBufferPixel(79, 59), 0xFFFFFFu);
+    Drain();
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    zv_test::HostFrame f;
+    ASSERT_TRUE(zv_test::LastPresentedFrame(top_, &f));
+    ASSERT_GE(f.width, 180);
+    EXPECT_EQ(f.pixels[size_t(79) * f.width + 179], 0xFFFFFFu);
+}
+
+TEST_P(LentPresentTest, AWindowThatGoesGivesTheFrameBackFirst) {
+    ASSERT_TRUE(DestroyWindow(top_));
+    top_ = nullptr;
+    EXPECT_EQ(BackBufferPixel(79, 59), Band(59));
+    EXPECT_EQ(BackBufferPixel(3, 4), Band(4));
+}
+
+TEST_P(LentPresentTest, ADeviceThatGoesEndsTheLease) {
+    ASSERT_EQ(device_->Release(), 0u);
+    device_ = nullptr;
+    FillTop(RGB(0, 0, 0x80));
+    Drain();
+    EXPECT_EQ(Shown().pixels[50 * 200 + 120], 0x000080u);
+}
+
+TEST_P(LentPresentTest, AStretchedPresentTakesTheFrameFromTheWindowFirst) {
+    RECT dest = {0, 0, 40, 30};
+    ASSERT_EQ(device_->Present(nullptr, &dest, nullptr, nullptr), D3D_OK);
+    zv_test::HostFrame f = Shown();
+    EXPECT_EQ(f.pixels[(20 + 29) * 200 + 100 + 39], Band(59));
+    EXPECT_EQ(BackBufferPixel(79, 59), Band(59));
+}
+
+INSTANTIATE_TEST_SUITE_P(NotKept, LentPresentTest, ::testing::Values(false));

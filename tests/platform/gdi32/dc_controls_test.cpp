@@ -80,7 +80,8 @@ TEST(GdiGetDc, ScreenAndWindowDcs) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_WINDOW_HANDLE));
 
     std::vector<uint32_t> mem(16, 0);
-    const zv::WindowSurfaceProvider provider = {&FakeWindow, nullptr, &mem};
+    const zv::WindowSurfaceProvider provider = {&FakeWindow, nullptr, &mem,
+                                                nullptr,     nullptr, nullptr};
     zv::SetWindowSurfaceProvider(&provider);
     HDC dc = GetDC(wnd);
     ASSERT_NE(dc, nullptr);
@@ -102,13 +103,15 @@ TEST(GdiGetDc, ScreenAndWindowDcs) {
 TEST(GdiGetDc, ShowingWhatWasDrawnGoesToTheProvider) {
     int shown = 0;
     const zv::WindowSurfaceProvider provider = {
-        &FakeWindow, [](void* context) { ++*static_cast<int*>(context); }, &shown};
+        &FakeWindow, [](void* context) { ++*static_cast<int*>(context); }, &shown, nullptr, nullptr,
+        nullptr};
     zv::SetWindowSurfaceProvider(&provider);
     zv::ShowDrawnWindowSurfaces();
     zv::ShowDrawnWindowSurfaces();
     EXPECT_EQ(shown, 2);
 
-    const zv::WindowSurfaceProvider surfaces_only = {&FakeWindow, nullptr, &shown};
+    const zv::WindowSurfaceProvider surfaces_only = {&FakeWindow, nullptr, &shown,
+                                                     nullptr,     nullptr, nullptr};
     zv::SetWindowSurfaceProvider(&surfaces_only);
     zv::ShowDrawnWindowSurfaces();
     zv::SetWindowSurfaceProvider(nullptr);
