@@ -650,9 +650,19 @@ void OpMapWalk() {
     }
 }
 
+// A copy adds the source's elements to the target's, so copies back and forth double a
+// map each time: past kMaxCopiedElements the program would only wait for memory.
+constexpr int32_t kMaxCopiedElements = 4096;
+
 void OpMapCopy() {
     int from = Variable(), to = Variable();
-    Map_Copy(g_maps[from], g_maps[to], g_in->ConsumeBool());
+    const bool clear_first = g_in->ConsumeBool();
+    StringMap *source = g_maps[from], *target = g_maps[to];
+    if (source && target &&
+        int64_t(source->element_count) + (clear_first ? 0 : target->element_count) >
+            kMaxCopiedElements)
+        return;
+    Map_Copy(source, target, clear_first);
 }
 
 void OpMapMove() {
