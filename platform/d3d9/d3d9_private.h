@@ -157,6 +157,10 @@ class Surface final : public Resource<IDirect3DSurface9> {
     bool lent_ = false;
     HWND lent_window_ = nullptr;
     int lent_x_ = 0, lent_y_ = 0;  // where in its top-level window's pixels
+    // Presents to let pass before lending again, after the window system took the pixels
+    // back: a program that draws into its window every frame would otherwise pay for a
+    // copy each way.
+    int presents_before_lending_ = 0;
     bool locked_ = false;
     HDC dc_ = nullptr;
     bool held_as_target_ = false;

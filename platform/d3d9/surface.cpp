@@ -291,12 +291,19 @@ PixelBuffer Surface::OwnBuffer() {
     return buffer;
 }
 
+// About a second of frames.
+constexpr int kPresentsBeforeLendingAgain = 60;
+
 bool Surface::LendFrom(const WindowSurface& window, int x, int y) {
     const PixelBuffer& pixels = window.buffer;
     if (lent_ || busy() || format_ != D3DFMT_X8R8G8B8 || !window.top || !pixels.bits ||
         pixels.format != BufferFormat::X8R8G8B8 || x < 0 || y < 0 ||
         int64_t(x) + width_ > pixels.width || int64_t(y) + height_ > pixels.height)
         return false;
+    if (presents_before_lending_ > 0) {
+        --presents_before_lending_;
+        return false;
+    }
     if (!LendWindowSurface(window.top, WindowSurfaceLease{this, &Surface::Reclaim})) return false;
     lent_ = true;
     lent_window_ = window.top;
@@ -330,7 +337,9 @@ void Surface::EndLending(const PixelBuffer& pixels) {
 
 void Surface::Reclaim(const void* surface, const PixelBuffer& pixels) {
     // The window system still knows this surface: a surface ends its lease as it goes.
-    const_cast<Surface*>(static_cast<const Surface*>(surface))->CopyBack(pixels);
+    Surface* self = const_cast<Surface*>(static_cast<const Surface*>(surface));
+    self->CopyBack(pixels);
+    self->presents_before_lending_ = kPresentsBeforeLendingAgain;
 }
 
 // What the window's pixels hold of the frame comes back into the surface's own memory

@@ -365,4 +365,26 @@ TEST_P(LentPresentTest, AStretchedPresentTakesTheFrameFromTheWindowFirst) {
     EXPECT_EQ(BackBufferPixel(79, 59), Band(59));
 }
 
+// What was drawn into the back buffer reaches the window before its present only while
+// the pixels are lent. After the window system took them back, the next presents copy, so
+// that a program drawing into its window every frame does not pay for a copy each way.
+TEST_P(LentPresentTest, PixelsTakenBackAreNotLentAgainAtOnce) {
+    auto drawn_before_present = [&](uint8_t red) {
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(red, 255, 0), 0.0f, 0);
+        zv_test::InjectExpose(top_);  // the window is shown again, as its pixels are
+        Drain();
+        zv_test::HostFrame f;
+        EXPECT_TRUE(zv_test::LastPresentedFrame(top_, &f));
+        return f.pixels.size() == 200u * 100u &&
+               f.pixels[50 * 200 + 120] == (uint32_t(red) << 16 | 0xFF00u);
+    };
+    EXPECT_TRUE(drawn_before_present(1));
+    FillTop(RGB(0, 0x80, 0));
+    ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_FALSE(drawn_before_present(2));
+    for (int i = 0; i < 60; ++i)
+        ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_TRUE(drawn_before_present(3));
+}
+
 INSTANTIATE_TEST_SUITE_P(NotKept, LentPresentTest, ::testing::Values(false));
