@@ -39,6 +39,26 @@ inline void PaintCoordinates(IDirect3DDevice9* device, uint32_t top_byte = 0) {
 }
 
 // Releases what a test made, the device before the object, each its last reference.
+// The device's back buffer, a reference the caller releases.
+inline IDirect3DSurface9* BackBufferOf(IDirect3DDevice9* device) {
+    IDirect3DSurface9* bb = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+    return bb;
+}
+
+// The back buffer's pixel at (x, y), 32-bit formats, through a read-only lock.
+inline uint32_t BackBufferPixelOf(IDirect3DDevice9* device, int x, int y) {
+    IDirect3DSurface9* bb = BackBufferOf(device);
+    D3DLOCKED_RECT lr;
+    uint32_t v = 0xDEADBEEF;
+    if (bb && bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
+        v = LockedRow<uint32_t>(lr, y)[x] & 0xFFFFFF;
+        bb->UnlockRect();
+    }
+    if (bb) bb->Release();
+    return v;
+}
+
 inline void ReleaseDirect3D(IDirect3DDevice9*& device, IDirect3D9*& d3d) {
     if (device) {
         EXPECT_EQ(device->Release(), 0u);
@@ -77,23 +97,8 @@ class D3D9WindowFixture : public ::testing::Test {
                    DWORD flags = D3DCREATE_FPU_PRESERVE | D3DCREATE_HARDWARE_VERTEXPROCESSING) {
         return d3d_->CreateDevice(0, D3DDEVTYPE_HAL, child_, flags, p, &device_);
     }
-    IDirect3DSurface9* BackBuffer() {
-        IDirect3DSurface9* bb = nullptr;
-        EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
-        return bb;
-    }
-    // The back buffer's pixel at (x, y), 32-bit formats, through a read-only lock.
-    uint32_t BackBufferPixel(int x, int y) {
-        IDirect3DSurface9* bb = BackBuffer();
-        D3DLOCKED_RECT lr;
-        uint32_t v = 0xDEADBEEF;
-        if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) == D3D_OK) {
-            v = LockedRow<uint32_t>(lr, y)[x] & 0xFFFFFF;
-            bb->UnlockRect();
-        }
-        bb->Release();
-        return v;
-    }
+    IDirect3DSurface9* BackBuffer() { return BackBufferOf(device_); }
+    uint32_t BackBufferPixel(int x, int y) { return BackBufferPixelOf(device_, x, y); }
     // The refusals of CreateDevice that every Direct3D 9 makes, each clearing the out
     // pointer where there is one; no device is left made.
     void ExpectCreateDeviceRefusesMissingArguments() {

@@ -258,23 +258,8 @@ class LentPresentTest : public PresentTest {
         bb->Release();
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     }
-    IDirect3DSurface9* BackBuffer() {
-        IDirect3DSurface9* bb = nullptr;
-        EXPECT_EQ(device_->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
-        return bb;
-    }
-    // The back buffer's pixel (x, y), read through a lock.
-    uint32_t BackBufferPixel(int x, int y) {
-        IDirect3DSurface9* bb = BackBuffer();
-        D3DLOCKED_RECT lr;
-        uint32_t v = 0xDEADBEEF;
-        if (bb && bb->LockRect(&lr, nullptr, 0) == D3D_OK) {
-            v = LockedRow<uint32_t>(lr, y)[x] & 0xFFFFFF;
-            bb->UnlockRect();
-        }
-        if (bb) bb->Release();
-        return v;
-    }
+    IDirect3DSurface9* BackBuffer() { return BackBufferOf(device_); }
+    uint32_t BackBufferPixel(int x, int y) { return BackBufferPixelOf(device_, x, y); }
     void FillTop(COLORREF colour) {
         HDC dc = GetDC(top_);
         RECT all = {0, 0, 200, 100};
